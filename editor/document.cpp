@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
@@ -550,15 +551,26 @@ bool Written_Text(Editor& ed, std::string& text) {
     }
   }
   orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
+  // The constraints give an atom within the tolerance of an earlier one of
+  // its kind that atom's position and codewords, as a run shares one site
+  // between them; the file keeps each atom's position as the model holds it.
+  const std::vector<engine::model::Atom_Record> given = m.Atoms;
+  auto restore_positions = [&] {
+    using engine::model::Atom_Column;
+    for (std::size_t i = 0; i < given.size() && i < m.Atoms.size(); ++i)
+      for (int k = 0; k < 3; ++k) m.Atoms[i].P(Atom_Column::X + k) = given[i].P(Atom_Column::X + k);
+  };
   bool ok = true;
   try {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
+    restore_positions();
     engine::refine::Decode_Codewords(rc);
     Close_Parameter_Numbers(ed);
     text = engine::control::Write_PCR_Text(rc, nullptr, nullptr, engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);
   } catch (const Engine_Stop_Request&) {
+    restore_positions();
     ok = false;
   }
   Restore_Nba_Signs(ed);

@@ -2,11 +2,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/editor_test_support_test.h"
+#include "orbelin/formats/cif_scan.h"
+#include "orbelin/formats/structure_file.h"
+#include "orbelin/math/shared_ref_test.h"
 
 namespace editor {
 namespace {
@@ -68,6 +75,45 @@ TEST_F(Imports, ShelxStructureWithItsOperatorsAndDisplacements) {
   double x = 0, y = 0, z = 0, biso = -1;
   line >> label >> type >> x >> y >> z >> biso;
   EXPECT_EQ(biso, 0.0) << saved;
+}
+
+// A published structure as its CIF and as the SHELX result file that the
+// CIF carries (shared/ref/cif: an isotropic triclinic one, and a cubic one
+// with anisotropic atoms, a disordered site and fixed occupancies): both
+// imports give the same atoms within the digits each file gives, an
+// anisotropic atom its betas and a Biso of 0 from either.  (From the SHELX
+// file an anisotropic atom got 8 pi^2 Ueq beside its betas, which the
+// engine applies on top of them.)
+TEST_F(Imports, ACifAndItsShelxFileGiveTheSameAtoms) {
+  REQUIRE_SHARED_REF(folder, "cif");
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".cif") continue;
+    const std::vector<std::string> lines = orbelin::formats::Load_Structure_Lines(entry.path().string());
+    orbelin::formats::Cif_Scan scan;
+    orbelin::formats::Scan_Cif(lines, 0, static_cast<int>(lines.size()) - 1, scan);
+    const orbelin::formats::Cif_Item* res = scan.Item("_shelx_res_file");
+    if (res == nullptr) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ofstream(root / "embedded.res") << res->value.text;
+    ASSERT_TRUE(Import_Shelx_Structure(*ed, (root / "embedded.res").string()));
+    const std::vector<engine::model::Atom_Record> shelx = M().Atoms;
+    std::filesystem::copy_file(entry.path(), root / "report.cif", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(Import_Cif_Structure(*ed, (root / "report.cif").string()));
+    ASSERT_EQ(M().Atoms.size(), shelx.size());
+    for (std::size_t i = 0; i < shelx.size(); ++i) {
+      const engine::model::Atom_Record &s = shelx[i], &c = M().Atoms[i];
+      SCOPED_TRACE(c.Label);
+      EXPECT_EQ(s.Typ, c.Typ);
+      ASSERT_EQ(s.N_t, c.N_t);
+      for (int k = 1; k <= 3; ++k) EXPECT_NEAR(s.P_at(k), c.P_at(k), 1e-3);
+      EXPECT_NEAR(s.P_at(4), c.P_at(4), 0.01 + 0.01 * c.P_at(4));
+      EXPECT_NEAR(s.P_at(5), c.P_at(5), 2e-4);
+      for (int k = 13; k <= 18; ++k) EXPECT_NEAR(s.P_at(k), c.P_at(k), 2e-3 * std::fabs(c.P_at(k)) + 1e-7);
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
 }
 
 TEST_F(Imports, CifOccupanciesAreSiteFractionsAndChargesLeaveTheType) {

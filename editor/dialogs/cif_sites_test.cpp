@@ -196,5 +196,35 @@ TEST_F(Cif_Sites, APositionNearASpecialOneTakesTheCountOfASiteOrOfTheGeneralPosi
   }
 }
 
+// The coordinates of the atom `label` in the control file `pcr` (empty when
+// the atom is not there).
+std::vector<double> coordinates_of(const std::string& pcr, const std::string& label) {
+  const std::size_t at = pcr.find("\n" + label + " ");
+  if (at == std::string::npos) return {};
+  std::istringstream words(pcr.substr(at + 1, pcr.find('\n', at + 1) - at - 1));
+  std::string name, type;
+  std::vector<double> x(3);
+  words >> name >> type >> x[0] >> x[1] >> x[2];
+  return x;
+}
+
+// Two atoms of one type a little apart, each near the 2b site of
+// P 6_3/m m c: each keeps its own coordinates in the saved control file,
+// whatever site the conversion finds for it.
+TEST_F(Cif_Sites, AtomsOfOneTypeCloseTogetherKeepTheirCoordinates) {
+  std::ofstream(root / "pair.cif") << cif_of("3.2000 3.2000 5.2000 90 90 120", "P 63/m m c",
+                                             "Mg Mg 0.0010 0.0000 0.2500 0.005\nMg2 Mg 0.0004 0.0000 0.2500 0.005\n");
+  const std::string pcr = Convert(root / "pair.cif");
+  const std::vector<double> mg = coordinates_of(pcr, "Mg"), mg2 = coordinates_of(pcr, "Mg2");
+  ASSERT_EQ(mg.size(), 3u) << pcr;
+  ASSERT_EQ(mg2.size(), 3u) << pcr;
+  EXPECT_NEAR(mg[0], 0.0010, 1e-7) << pcr;
+  EXPECT_NEAR(mg2[0], 0.0004, 1e-7) << pcr;
+  for (const auto* x : {&mg, &mg2}) {
+    EXPECT_NEAR((*x)[1], 0.0, 1e-7) << pcr;
+    EXPECT_NEAR((*x)[2], 0.25, 1e-7) << pcr;
+  }
+}
+
 }  // namespace
 }  // namespace editor

@@ -37,7 +37,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +75,15 @@ struct Control_File {
 
 std::ostream& operator<<(std::ostream& os, const Control_File& f) { return os << f.path; }
 
+// The file a reader's report names after "file: " (up to " does not
+// exist!" when the report says so), or an empty text.
+std::string Named_File(const std::string& report) {
+  const std::size_t at = report.find("file: ");
+  if (at == std::string::npos) return "";
+  const std::string rest = report.substr(at + 6);
+  return rest.substr(0, rest.find(" does not exist!"));
+}
+
 // The control file copied into `folder` with the files it names: those
 // beside it in the source tree, or empty ones in their place (the editor
 // reads no data); the model read as the editor reads it, for the routes.
@@ -101,7 +109,6 @@ Placed Place(const fs::path& source, const fs::path& folder, const std::vector<E
   std::ofstream(out.pcr, std::ios::binary) << text;
   // The files the reader names that are not there yet (a data file, a
   // resolution or profile-intensity file).
-  const std::regex named("file: (.+?)( does not exist!.*)?$");
   for (int tries = 0; tries < 8; ++tries) {
     Editor probe;
     engine::run::Run_Context& rc = probe.rc;
@@ -119,10 +126,9 @@ Placed Place(const fs::path& source, const fs::path& folder, const std::vector<E
       return out;
     }
     out.error = std::string(ff.report[0]) + " " + rc.Engine_Error.message;
-    std::smatch m;
-    const std::string first(ff.report[0]);
-    if (!std::regex_search(first, m, named)) return out;
-    const fs::path file = fs::path(m[1].str()).filename(), beside = source.parent_path() / file;
+    const std::string name = Named_File(ff.report[0]);
+    if (name.empty()) return out;
+    const fs::path file = fs::path(name).filename(), beside = source.parent_path() / file;
     if (fs::exists(folder / file)) return out;
     if (fs::exists(beside))
       fs::copy_file(beside, folder / file);

@@ -1,9 +1,10 @@
 // The structure-report CIF of a single-crystal refinement (Rpa -1) against
 // the oblique (monoclinic, beta 104.2 degrees) simulated set: the
 // equivalent isotropic U of the metric and its deviation from the whole
-// covariance, and the refinement items of the run, each recomputed here
-// from the files the run wrote (the cell and U's of the CIF, the listing's
-// table of F2obs and F2cal, the deviations of the intensity file).
+// covariance, the refinement items of the run and the wavelength, each
+// recomputed here from the files the run wrote and read (the cell and U's
+// of the CIF, the listing's table of F2obs and F2cal, the deviations and
+// the header of the intensity file).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -226,7 +227,7 @@ TEST(CrystalCIF, UeqOfTheMetricWithItsDeviation) {
 // wR on F^2 and the goodness of fit over the fitted ones, with the weights
 // the items name; the data reduction named by no program.  (Every item was
 // "?", and the data reduction "NUBREX" for data no program of the suite
-// reduced.)
+// reduced; refined alone, with Cry 1, the items stayed "?".)
 TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
   struct Case {
     const char* what;
@@ -240,6 +241,9 @@ TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
        {{"   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
          "   1   0   0   0   0   0   3   0   0   0   0   0   0   1  !-> Patt#: 1\nWGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333"}},
        "'w=1/[\\s^2^(Fo^2^)+(0.0282P)^2^+0.3122P] where P=(Fo^2^+2Fc^2^)/3'", 0.0282, 0.3122},
+      {"intensities refined alone (Cry 1)",
+       {{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   1   0   0"}},
+       "'w=1/\\s^2^(Fo^2^)'", 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,6 +286,19 @@ TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
     EXPECT_EQ(item_text(r.cif, "_refine_ls_weighting_details"), c.details);
     EXPECT_EQ(item(r.cif, "_computing_data_reduction"), "?");
   }
+}
+
+// The wavelength of the intensities is their file's (the header's 1.0 A,
+// which the run takes for them), not that of a pattern line the control
+// file does not give (it was 1.54056 A, the default of one).
+TEST(CrystalCIF, TheWavelengthIsTheIntensityFilesOne) {
+  Cif_Run r({});
+  std::istringstream header(r.sx.dir.read("sx.int"));
+  std::string line;
+  for (int n = 0; n < 3; ++n) std::getline(header, line);
+  const double lambda = std::stod(line);
+  ASSERT_NE(lambda, 1.54056);
+  EXPECT_NEAR(std::stod(item(r.cif, "_diffrn_radiation_wavelength")), lambda, 5e-6) << r.cif;
 }
 
 // Section 13 of the guide: the refinement items of the CIF that the

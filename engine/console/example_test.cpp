@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
 #include "engine/console/fixture_patterns_test.h"
@@ -400,6 +401,40 @@ TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
   EXPECT_NE(written.find("\n  19     -0.5000      0.5000      0.1000"), std::string::npos) << written;
 }
 
+// The rigid sulphate of the example, and the same group as a z-matrix,
+// with the positional shifts taken four times (R_at 4): each run climbs
+// above the chi-square it reached, and the line that says so names the
+// group's places as the rigid-body model names them (X_RGB, Z_RGB, ThRGB;
+// ChRGB), not as the anisotropic betas whose columns they take in a
+// nuclear phase.  (It named them "the betas".)
+TEST(Examples, AnEndAboveTheBestNamesTheRigidBodysPlaces) {
+  struct Case {
+    const char* code;
+    const char* refined;
+  };
+  const Case cases[] = {
+      {"pbso4_rigid", "the atoms' coordinates (2), the atoms' Biso (5), the atoms' X_RGB, the atoms' Z_RGB, "
+                      "the atoms' ThRGB\n"},
+      {"pbso4_zmatrix", "the atoms' coordinates (2), the atoms' Biso (5), the atoms' X_RGB, the atoms' Z_RGB, "
+                        "the atoms' ChRGB, the atoms' Dm_In (3), the atoms' TheIn (2), the atoms' PhiIn\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Example_Copy ex("pbso4", c.code);
+    const std::string file = std::string(c.code) + ".pcr";
+    ex.dir.write(file, testing::Replaced(ex.dir.read(file), "  20  0.10  1.00  1.00  1.00  1.00",
+                                         "  20  0.10  4.00  1.00  1.00  1.00"));
+    const testing::Console_Outcome o = testing::Run_Console(ex.dir.folder(), {c.code});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    testing::Expect_End_Above_Lowest_Said(o.screen, ex.dir.read(std::string(c.code) + ".out"));
+    EXPECT_NE(o.screen.find("; refined: Zero, the background (3), Scale, U-Cagl, V-Cagl, W-Cagl, X-tan, Y-cos, "
+                            "Cell_A, Cell_B, Cell_C, " +
+                            std::string(c.refined)),
+              std::string::npos)
+        << o.screen;
+  }
+}
+
 // A rigid body holding an object: the rigid sulphate of
 // examples/pbso4/pbso4_rigid.pcr with a fifth member, an ellipsoid of
 // revolution (ELLI) tilted in the group's frame.  The pattern of that model
@@ -648,8 +683,8 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
 
 // The zero line of time of flight keeps the digits of its terms: a fixed
 // Dtt2 of 0.60848 is written back as it is (not cut to 0.608), and the
-// refined zero with the digits it needs to read back, so that the next run
-// starts where this one ended.
+// refined zero within a twentieth of the deviation the listing gives it,
+// so that the next run starts where this one ended.
 TEST(Examples, TimeOfFlightZeroLineKeepsItsDigits) {
   Example_Copy ex("tof");
   std::string pcr = with_cycles(ex.dir.read("tof.pcr"), 1);
@@ -669,7 +704,9 @@ TEST(Examples, TimeOfFlightZeroLineKeepsItsDigits) {
   const model::Pattern_Record& p = back.rc.Model.pattern(1);
   EXPECT_EQ(p.slot(model::Pattern_Slot::Dtt2).value, 0.60848f);
   EXPECT_NE(zero, 0.0f);
-  EXPECT_EQ(p.slot(model::Pattern_Slot::Zero).value, zero);
+  const auto refined = testing::Refined_Parameters(ex.dir.read("tof.out"));
+  ASSERT_TRUE(refined.count("Zero_pat1"));
+  EXPECT_NEAR(p.slot(model::Pattern_Slot::Zero).value, zero, refined.at("Zero_pat1").sigma / 20.0);
 }
 
 // A starting background above every observed count is said once, naming

@@ -287,8 +287,9 @@ std::vector<Template_Edit> Rietveld_Edits(const std::string& rigid, const std::s
            "\n" + With_Fields(so.at(2), {{3, f5(g[3])}, {4, f5(g[4])}, {5, f5(g[5])}, {6, f4(g[6])}})}};
 }
 
-// "bravik code" in the folder: the distances of the structure of code.cif.
-std::string Bravik_Listing(const Scratch_Folder& dir, const std::string& code) {
+// "bravik code" in the folder: the distances of the structure of code.cif
+// (the newer of it and code.qrl), with the screen in `shown` when given.
+std::string Bravik_Listing(const Scratch_Folder& dir, const std::string& code, std::string* shown = nullptr) {
   std::istringstream none;
   std::ostringstream screen;
   const fs::path here = fs::current_path();
@@ -296,6 +297,7 @@ std::string Bravik_Listing(const Scratch_Folder& dir, const std::string& code) {
   const int status = tools::bravik::Bravik_Main({code}, none, screen);
   fs::current_path(here);
   EXPECT_EQ(status, 0) << screen.str();
+  if (shown) *shown = screen.str();
   return dir.read(code + ".bvs");
 }
 
@@ -424,10 +426,19 @@ TEST(UserGuide, SolvingAStructureFromAMolecule) {
         if (!before.count(e.path().filename().string())) annealing_files.insert(e.path().filename().string());
       Annealing_Angles(r.dir.read("pbso4sa.out"));
     }
-    // bravik reads the QRL file it wrote from an earlier run's CIF in place
-    // of the CIF: the guide says to delete it first.
-    fs::remove(r.dir.path / "pbso4sa.qrl");
-    const Contacts c = Shortest_Contacts(Bravik_Listing(r.dir, "pbso4sa"));
+    // From the second run on, the QRL file bravik wrote from the CIF before
+    // stands beside the newer CIF: bravik reads the CIF and says so.
+    std::string bravik_screen;
+    const Contacts c = Shortest_Contacts(Bravik_Listing(r.dir, "pbso4sa", &bravik_screen));
+    const std::string newer = " => pbso4sa.cif is newer than pbso4sa.qrl";
+    if (seed == 1) {
+      EXPECT_EQ(bravik_screen.find(newer), std::string::npos) << bravik_screen;
+    } else {
+      const std::size_t at = bravik_screen.find(newer);
+      ASSERT_NE(at, std::string::npos) << bravik_screen;
+      Expect_Guide_Block("solve-bravik-input",
+                         Fenced(bravik_screen.substr(at, bravik_screen.find('\n', at) - at)));
+    }
     contact_of.push_back({found.back().r, c});
     char row[200];
     std::snprintf(row, sizeof row, "| %d | %.3f | %.3f | %.3f | %.3f |\n", seed, found.back().r, c.own, c.between, c.pb_o);

@@ -2,8 +2,8 @@
 // (docs/user-guide.md, section 16): an atom made anisotropic in the bundled
 // example (N_t 2 and its betas, tied as its site on the mirror ties them),
 // refined by the console program to the displacement the pattern was made
-// with; and the occupancies of the CIF the engine writes (Rpa -1), which it
-// divides by those of the phase's first site.
+// with; and the occupancies of the CIF the engine writes (Rpa -1), the
+// fractions of their sites.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,16 +104,24 @@ TEST(UserGuide, AnAnisotropicAtomFromTheBetasLine) {
                          " Å² for Pb, where the pattern was made with an isotropic B of 1.48 Å².");
 }
 
-// The occupancies of the CIF a run writes (Rpa -1, one cycle), for the
-// example with Pb's site 90 % full (Occ 0.45), listed first and listed
-// after S.
-std::vector<std::pair<std::string, std::string>> cif_occupancies(const std::string& pcr) {
+// The occupancies of the CIF a run writes (Rpa -1, one cycle), with the
+// run's screen.
+struct Cif_Occupancies {
+  std::vector<std::pair<std::string, std::string>> sites;  // label, occupancy
+  std::string screen;
+  std::string of(const std::string& label) const {
+    for (const auto& [l, o] : sites)
+      if (l == label) return o;
+    return "?";
+  }
+};
+Cif_Occupancies cif_occupancies(const std::string& pcr) {
   Scratch_Folder dir;
   dir.write("pbso4.pcr", pcr);
   fs::copy_file(example("pbso4.dat"), dir.path / "pbso4.dat");
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
   EXPECT_EQ(o.status, 0) << o.screen;
-  std::vector<std::pair<std::string, std::string>> out;
+  Cif_Occupancies out{{}, o.screen};
   const std::string cif = dir.read("pbso4.cif");
   const std::size_t at = cif.find("_atom_site_type_symbol\n");
   if (at == std::string::npos) return out;
@@ -123,12 +131,24 @@ std::vector<std::pair<std::string, std::string>> cif_occupancies(const std::stri
     std::vector<std::string> f;
     for (std::string x; w >> x;) f.push_back(x);
     if (f.size() < 8) break;
-    out.push_back({f[0], f[5]});
+    out.sites.push_back({f[0], f[5]});
   }
   return out;
 }
 
-TEST(UserGuide, TheOccupanciesOfTheCifAreThoseOfTheFirstSite) {
+// The line of the screen that says a phase's occupancies are scaled to its
+// first site (empty when none does).
+std::string scale_line(const std::string& screen) {
+  for (const std::string& l : Lines_Of(screen))
+    if (l.find("are not fractions of their sites") != std::string::npos) return l;
+  return {};
+}
+
+// The example with Pb's site 90 % full (Occ 0.45), Pb listed first or after
+// S, its occupancies as fractions of the sites (Occ = m/M times the
+// fraction, the engine's form) or as the numbers of atoms on them (m times
+// the fraction: Pb 3.6, S, O1 and O2 4, O3 8).
+TEST(UserGuide, TheOccupanciesOfTheCifAreFractionsOfTheirSites) {
   std::string base = Read_Text(example("pbso4.pcr"));
   base =
       testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!Mat Pcr")) + 1, 3, "-1");
@@ -145,28 +165,41 @@ TEST(UserGuide, TheOccupanciesOfTheCifAreThoseOfTheFirstSite) {
   std::string first = base, after = base;
   first.replace(first.find(pb + s), pb.size() + s.size(), part + s);
   after.replace(after.find(pb + s), pb.size() + s.size(), s + part);
-  const auto f = cif_occupancies(first), a = cif_occupancies(after);
-  ASSERT_EQ(f.size(), 5u);
-  ASSERT_EQ(a.size(), 5u);
-  auto of = [](const std::vector<std::pair<std::string, std::string>>& list,
-               const std::string& label) {
-    for (const auto& [l, o] : list)
-      if (l == label) return o;
-    return std::string("?");
+  // Occ is field 6 of an atom line.
+  auto counted = [](std::string pcr) {
+    for (const auto& [label, occ] : std::vector<std::pair<std::string, std::string>>{
+             {"Pb ", "3.60000"}, {"S  ", "4.00000"}, {"O1 ", "4.00000"}, {"O2 ", "4.00000"}, {"O3 ", "8.00000"}})
+      pcr = testing::With_Field(pcr, static_cast<int>(testing::Line_Of(pcr, label)), 6, occ);
+    return pcr;
   };
-  // Listed first, the part-occupied site is taken as full and every other
-  // atom over-occupied by its ratio; after a full one, the occupancies are
-  // the chemical ones.
-  EXPECT_EQ(of(f, "Pb"), "1.00000");
-  EXPECT_EQ(of(f, "S"), "1.11111");
-  EXPECT_EQ(of(a, "Pb"), "0.90000");
-  EXPECT_EQ(of(a, "S"), "1.00000");
+  const Cif_Occupancies f = cif_occupancies(first), a = cif_occupancies(after),
+                        cf = cif_occupancies(counted(first)), ca = cif_occupancies(counted(after));
+  for (const Cif_Occupancies* c : {&f, &a, &cf, &ca}) ASSERT_EQ(c->sites.size(), 5u) << c->screen;
+  // Fractions of the sites are written as given, whichever atom is first;
+  // numbers of atoms are scaled to the first site, taken as full, which the
+  // run says.
+  for (const Cif_Occupancies* c : {&f, &a, &ca}) {
+    EXPECT_EQ(c->of("Pb"), "0.90000");
+    EXPECT_EQ(c->of("S"), "1.00000");
+    EXPECT_EQ(c->of("O3"), "1.00000");
+  }
+  EXPECT_EQ(scale_line(f.screen), "");
+  EXPECT_EQ(scale_line(a.screen), "");
+  EXPECT_EQ(cf.of("Pb"), "1.00000");
+  EXPECT_EQ(cf.of("S"), "1.11111");
+  const std::string said = scale_line(cf.screen);
+  EXPECT_NE(said, "");
+  EXPECT_EQ(scale_line(ca.screen), said.substr(0, said.find(":")) + ": its CIF divides them by 8.0000, the "
+                                   "Occ/(m/M) of its first site (atom S), taken as full");
   Expect_Guide_Block(
       "cif-occupancies",
       "With Pb's `Occ` 0.45 (its site 90 % full) and Pb the first atom, the CIF written gives Pb " +
-          of(f, "Pb") + ", S " + of(f, "S") + " and every O " + of(f, "O1") +
-          "; with S listed first, Pb " + of(a, "Pb") + ", S " + of(a, "S") + " and O " +
-          of(a, "O1") + ".");
+          f.of("Pb") + ", S " + f.of("S") + " and every O " + f.of("O1") + "; with S first, Pb " + a.of("Pb") +
+          ", S " + a.of("S") + " and O " + a.of("O1") + ". With every `Occ` the number of atoms on the site "
+          "(Pb 3.6, S, O1 and O2 4, O3 8), it gives Pb " + cf.of("Pb") + ", S " + cf.of("S") + " and every O " +
+          cf.of("O1") + " with Pb first, and Pb " + ca.of("Pb") + ", S " + ca.of("S") + " and O " + ca.of("O1") +
+          " with S first.");
+  Expect_Guide_Block("cif-occupancy-scale", Fenced(said));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/control/model.h"
 #include "engine/control/reader_internal.h"
+#include "engine/control/write_pcr.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/resolution.h"
 #include "engine/model/flag_codes.h"
@@ -843,6 +844,8 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   if (!lines.empty()) lines.front() = std::string(orbelin::text::Without_Byte_Order_Mark(lines.front()));
   Reader r(rc, std::move(lines), option, use == Read_For::Edit);
   read_file(r);
+  // The end of the run writes back what the run leaves as the file gave it.
+  if (use == Read_For::Run && r.ok() && !rc.Engine_Error.flag) Keep_Values_As_Read(rc);
   // The echo file is written whatever the outcome.
   if (r.echo) {
     // An earlier run's echo opens with the title that asked for it: its

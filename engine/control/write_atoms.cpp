@@ -43,12 +43,12 @@ struct Atom_Writer {
   }
   Out_Value layer(const Atom_Record& a, Atom_Column k, Atom_Column axis_first) const {
     if (on_layer_axis(k, axis_first))
-      return calc(static_cast<float>(static_cast<double>(a.P(k)) * ph.Layer_Length));
-    return Out_Value(a.P(k));
+      return w.scaled(a.slot(k).value, ph.Layer_Length);
+    return Out_Value(a.slot(k).value);
   }
   Out_Value xyz(const Atom_Record& a, Atom_Column k) const { return layer(a, k, Atom_Column::X); }
 
-  Out_Value value(const Atom_Record& a, Atom_Column k) const { return Out_Value(a.P(k)); }
+  Out_Value value(const Atom_Record& a, Atom_Column k) const { return Out_Value(a.slot(k).value); }
   Out_Value code(const Atom_Record& a, Atom_Column k) const {
     return w.code(a.slot(k));
   }
@@ -352,7 +352,7 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
     // Angles the set-up turned into radians go back to degrees.
     auto angle = [&](Atom_Column k) {
       if (ph.Rigid_Angles_Radians && deg > 0)
-        return calc(static_cast<float>(static_cast<double>(a.P(k)) * to_degrees));
+        return w.scaled(a.slot(k).value, to_degrees);
       return aw.value(a, k);
     };
     // The internal coordinates Dm_In, TheIn, PhiIn: angles by KIND.

@@ -198,6 +198,22 @@ void Write_Cycle_Lines(Writer& w) {
   w.line("!");
 }
 
+namespace {
+
+// Whether the points of a spline background (negative Nba) carry a
+// codeword, refined or kept for a point an excluded region fixed: then they
+// are written with their codewords, which the count of refined parameters
+// needs back; without one, without codes.
+bool spline_points_coded(const Pattern_Record& p, std::size_t count) {
+  for (std::size_t k = 0; k < count && k < p.Bkg_Positions.size(); ++k) {
+    if (p.background(static_cast<int>(k) + 1).code != 0.0f) return true;
+    if (k < p.Bkg_Fixed_Codes.size() && p.Bkg_Fixed_Codes[k] != 0.0f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Write_Background_Points(Writer& w) {
   const PCR_Model& m = w.m;
   for (int n = 1; n <= m.NPATT; ++n) {
@@ -206,11 +222,13 @@ void Write_Background_Points(Writer& w) {
     const int nba = Written_Nba(p);
     const std::string what = of_pattern(n);
     if (nba < -5 || nba >= 2) {
-      const Control_Line& point = nba < 0 ? pattern_lines::Background_Point_No_Code : pattern_lines::Background_Point;
+      const std::size_t count = static_cast<std::size_t>(std::abs(nba));
+      const bool coded = nba > 0 || spline_points_coded(p, count);
+      const Control_Line& point = coded ? pattern_lines::Background_Point : pattern_lines::Background_Point_No_Code;
       w.put("(A,I3)", "", "", {Line_Header(point), n});
-      for (std::size_t k = 0; k < static_cast<std::size_t>(std::abs(nba)) && k < p.Bkg_Positions.size(); ++k) {
+      for (std::size_t k = 0; k < count && k < p.Bkg_Positions.size(); ++k) {
         std::vector<Out_Value> v = Line_Values(point, {&m, &p, nullptr, nullptr, k});
-        if (nba > 0 && k < p.Bkg_Fixed_Codes.size() && p.Bkg_Fixed_Codes[k] != 0.0f)
+        if (coded && k < p.Bkg_Fixed_Codes.size() && p.Bkg_Fixed_Codes[k] != 0.0f)
           v.back() = calc(fixed_point_codeword(m, n, k));
         w.put_line(point, "background point " + std::to_string(k + 1) + what, std::move(v));
       }

@@ -4,6 +4,8 @@
 #include "engine/control/write_pcr.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -77,18 +79,65 @@ std::string descriptor_text(const orbelin::text::Edit_Item& it) {
 namespace {
 
 // The options of every record the writer writes: blank-separated values
-// (a value too wide for its field in full), signed zeros, and the digits a
-// single-precision real needs to read back.
-orbelin::text::Write_Options record_options() {
+// (a value too wide for its field in full), signed zeros; in the editor's
+// form the digits a single-precision real needs to read back, in the end of
+// a run's form the zero before the point of every real.
+orbelin::text::Write_Options record_options(bool edit) {
   orbelin::text::Write_Options options;
   options.blank_separated = true;
   options.signed_zero = true;  // "-0.00000" read is written back so
-  options.exact_reals = true;
+  options.exact_reals = edit;
+  options.leading_zero = !edit;
   return options;
 }
 
+// A real with `digits` digits of the item's form (F, E or G), in the
+// columns it needs.
+std::string real_text(const orbelin::text::Edit_Item& item, double v, int digits) {
+  constexpr int wide = 80;
+  switch (item.code) {
+    case 'F': return std::string(Trim(orbelin::text::Write_F(v, wide, digits)));
+    case 'E': return std::string(Trim(orbelin::text::Write_E(v, wide, digits, item.exponent)));
+    default: return std::string(Trim(orbelin::text::Write_G(v, wide, digits)));
+  }
+}
+
+// The fewest digits, from the item's up to `digits`, that write the same
+// number as `digits` do (0.020000 for 0.0200000: further zeros say nothing).
+int fewest_for_same_number(const orbelin::text::Edit_Item& item, double v, int digits) {
+  const double number = std::strtod(real_text(item, v, digits).c_str(), nullptr);
+  for (int d = std::max(item.digits, 0); d < digits; ++d)
+    if (std::strtod(real_text(item, v, d).c_str(), nullptr) == number) return d;
+  return digits;
+}
+
+// The digits of a refined value: the item's when they round it to at most
+// a twentieth of its deviation, else the fewest more that do, at most as
+// many as read back to it.
+int refined_digits(const orbelin::text::Edit_Item& item, double v, float sigma) {
+  const int exact = orbelin::text::Round_Trip_Digits(item, static_cast<float>(v), true);
+  const double limit = static_cast<double>(sigma) / 20.0;
+  int d = item.digits;
+  while (d < exact && half_unit(real_text(item, v, d)) > limit) ++d;
+  return fewest_for_same_number(item, v, d);
+}
+
+// The digits of a model real a run changed without a deviation: the
+// item's, but a small value in an F field keeps the significant digits the
+// field gives a value of 0.1 to 1 (0.0000657 is not written 0.000066), as
+// far as they read back to it.  A value the layout writes as 0 stays so
+// (what a computation leaves of a zero).
+int computed_digits(const orbelin::text::Edit_Item& item, double v) {
+  const double a = std::fabs(v);
+  if (item.code != 'F' || !(a > 0.0) || a >= 0.1) return item.digits;
+  if (std::strtod(real_text(item, v, item.digits).c_str(), nullptr) == 0.0) return item.digits;
+  const int zeros = -static_cast<int>(std::floor(std::log10(a))) - 1;
+  const int exact = orbelin::text::Round_Trip_Digits(item, static_cast<float>(v), true);
+  return fewest_for_same_number(item, v, std::min(item.digits + zeros, exact));
+}
+
 // Whether a real fits its field with the digits of its layout (a value
-// widened only for the digits it needs to read back is no value too wide).
+// widened only for the digits it needs is no value too wide).
 bool fits_with_layout_digits(const orbelin::text::Edit_Item& item, const orbelin::text::Edit_Value& value) {
   double v = 0.0;
   if (const float* f = std::get_if<float>(&value)) v = *f;
@@ -107,7 +156,40 @@ bool fits_with_layout_digits(const orbelin::text::Edit_Item& item, const orbelin
 }  // namespace
 
 Writer::Writer(const Run_Context& context, Write_Trace* trace, bool edit)
-    : rc(context), m(context.Model), for_edit(edit), trace_(trace) {}
+    : rc(context),
+      m(context.Model),
+      for_edit(edit),
+      trace_(trace),
+      origins_(edit ? nullptr : context.Find_State<Value_Origins>()) {}
+
+int Writer::real_digits(const Out_Value& x, const orbelin::text::Edit_Item& item) const {
+  if (origins_ == nullptr) return -1;
+  double v = 0.0;
+  if (const float* f = std::get_if<float>(&x.value)) v = *f;
+  else if (const double* d = std::get_if<double>(&x.value)) v = *d;
+  else return -1;
+  if (!std::isfinite(v)) return -1;
+  float sigma = x.sigma;
+  if (x.source != nullptr) {
+    const auto now = static_cast<float>(v);  // the source's value, as given to the line
+    const auto read = origins_->Read.find(x.source);
+    if (read != origins_->Read.end() && std::bit_cast<std::uint32_t>(read->second) == std::bit_cast<std::uint32_t>(now))
+      return orbelin::text::Round_Trip_Digits(item, now, true);
+    if (const auto s = origins_->Sigma.find(x.source); s != origins_->Sigma.end()) sigma = s->second;
+  }
+  if (sigma > 0.0f && std::isfinite(sigma)) return refined_digits(item, v, sigma);
+  // What the writer computes for its line (codewords, comments) keeps the layout.
+  if (x.source == nullptr) return -1;
+  return computed_digits(item, v);
+}
+
+Out_Value Writer::scaled(const float& v, double factor) const {
+  Out_Value out(static_cast<double>(static_cast<float>(static_cast<double>(v) * factor)));
+  if (origins_ != nullptr)
+    if (const auto s = origins_->Sigma.find(&v); s != origins_->Sigma.end())
+      out.sigma = static_cast<float>(s->second * std::fabs(factor));
+  return out;
+}
 
 void Writer::line(std::string_view s) {
   text.append(s);
@@ -127,7 +209,11 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   for (const Out_Value& x : values)
     v.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
   const std::vector<std::string> name_list = split_names(names);
-  orbelin::text::Write_Options options = record_options();
+  orbelin::text::Write_Options options = record_options(for_edit);
+  if (!for_edit)
+    options.real_digits = [&](std::size_t index, const orbelin::text::Edit_Item& item) {
+      return real_digits(values[index], item);
+    };
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it
@@ -453,9 +539,22 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
   return std::move(w.text);
 }
 
+void Keep_Values_As_Read(Run_Context& rc) {
+  Value_Origins& origins = rc.State<Value_Origins>();
+  origins.Read.clear();
+  origins.Sigma.clear();
+  // The reals the file gives are those the writer writes from the model.
+  Write_Trace written;
+  (void)Write_PCR_Text(rc, nullptr, &written);
+  orbelin::text::Init_Err_Edit();
+  for (const auto& entry : written) origins.Read.emplace(entry.first, *entry.first);
+}
+
 std::string Written_Real(float value, std::string_view format) {
   const std::vector<orbelin::text::Edit_Value> v{value};
-  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v, detail::record_options());
+  orbelin::text::Write_Options options = detail::record_options(false);
+  options.exact_reals = true;  // a value as read is written back as given
+  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v, options);
 }
 
 bool Write_PCR_File(const Run_Context& rc, std::string_view destination,

@@ -20,20 +20,31 @@ namespace engine::control {
 // otherwise (a name taken relative to Work_Folder).
 std::string PCR_Destination(const run::Run_Context& rc);
 
-// Who writes the file.  Both write every value of the model with the
-// digits it needs to read back as it is held (a value that its layout would
-// round, such as a scale given or refined with more digits than G12.5
-// keeps, in full after one blank when its field cannot hold them), so that
-// the next run starts where the last one ended and the editor writes back
-// what it read.  The end of a run fills in the agreement line and each
-// phase's R_Bragg comment in the columns of their layouts; the editor
+// Who writes the file.  The control-file editor writes every value of the
+// model with the digits it needs to read back as it is held (a scale given
+// with more digits than G12.5 keeps in full after one blank), so that it
+// writes back what it read.  The end of a run writes each value in its
+// field's layout unless the layout would lose what the value holds: a
+// value the run left as read comes back as the file gave it, a refined
+// value keeps the decimals that round it to at most a twentieth of its
+// deviation (so that the next run starts at the chi-square this one ended
+// with), a small value a run computed the significant digits of its field
+// (engine/control/writer_internal.h).  It fills in the agreement line and
+// each phase's R_Bragg comment in the columns of their layouts; the editor
 // writes them back as it read them.
 enum class Write_For { Run, Edit };
 
+// Keeps the value of every real of the model that the control file gives,
+// as just read, in rc.State<run::Value_Origins>() (and forgets the
+// deviations of an earlier run), so that the end of the run writes back
+// what it left as given.  The reader calls it when it read a file for a run.
+void Keep_Values_As_Read(run::Run_Context& rc);
+
 // A real as the end of a run writes it in a field of the control file
-// (`format` an edit descriptor such as "F11.6"): within the field with the
-// digits it needs, or in full after one blank when they do not fit.  The
-// reader takes it to refuse a value that would not read back.
+// when the run left it as read (`format` an edit descriptor such as
+// "F11.6"): within the field with the digits it needs to read back, or in
+// full after one blank when they do not fit.  The reader takes it to
+// refuse a value that would not read back.
 std::string Written_Real(float value, std::string_view format);
 
 // The control file as text, every line ending in "\n".  `warnings` receives

@@ -31,7 +31,7 @@ struct Block {
   std::string what(const std::string& line) const {
     return line + " of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern);
   }
-  Out_Value v(Phase_Slot s) const { return Out_Value(pp.value(s)); }
+  Out_Value v(Phase_Slot s) const { return Out_Value(pp.slot(s).value); }
   Out_Value c(Phase_Slot s) const { return w.code(pp.slot(s)); }
   // The reader sets Strain-Model and Size-Model to 0 before it reads the
   // lines of a block of integrated data, so such a block is written for
@@ -106,7 +106,7 @@ void integrated_block(const Block& b) {
     }
     f[static_cast<std::size_t>(n - 1)] = 1.0f - sum;
     auto fraction = [&](int d) {
-      return d < n ? Out_Value(b.pp.value(fraction_slot(d)))
+      return d < n ? Out_Value(b.pp.slot(fraction_slot(d)).value)
                    : calc(f[static_cast<std::size_t>(n - 1)]);
     };
     auto fraction_code = [&](int d) { return b.c(fraction_slot(d)); };

@@ -119,6 +119,16 @@ void magdom(Run_Context& rc, std::vector<std::string> commands, bool pairs) {
   set.Domains = {a, b};
 }
 
+// Six points of a spline background (Nba -6) at 10 to 60 degrees, heights
+// 101 to 106, the third with the codeword `code`, the others fixed.
+void spline_points(Run_Context& rc, float code) {
+  Pattern_Record& p = Model(rc).pattern(1);
+  p.Nba = 6;
+  p.Nba_Sign = -1;
+  p.Bkg_Positions = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};
+  for (int j = 1; j <= 6; ++j) p.background(j) = {100.0f + static_cast<float>(j), j == 3 ? code : 0.0f, 0};
+}
+
 void sequential(Run_Context& rc, const char* name) {
   rc.Sequential_Mode = 1;
   rc.Multi_Pattern = true;
@@ -238,20 +248,22 @@ INSTANTIATE_TEST_SUITE_P(
                "COMMANDS",
                {"MAGDOM x,y,z,1:   0.60000   0.70000   11.00   21.00    TWIN",
                 "MAGDOMT -x,y,-z,1:   0.40000   0.30000   31.00    0.00    TWIN"}},
-        Golden{"Nba_minus_6_points_without_codes",
+        Golden{"Nba_minus_6_fixed_points_without_codes",
                nullptr,
-               [](Run_Context& rc) {
-                 Pattern_Record& p = Model(rc).pattern(1);
-                 p.Nba = 6;
-                 p.Nba_Sign = -1;
-                 p.Bkg_Positions = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};
-                 for (int j = 1; j <= 6; ++j)
-                   p.background(j) = {100.0f + static_cast<float>(j), 1.0f, 0};
-               },
+               [](Run_Context& rc) { spline_points(rc, 0.0f); },
                "!2Theta/TOF/E(Kev)   Background  for Pattern#  1",
                {"        10.0000       101.0000", "        20.0000       102.0000",
                 "        30.0000       103.0000", "        40.0000       104.0000",
                 "        50.0000       105.0000", "        60.0000       106.0000", "! "}},
+        // A refined point among them: every point with its codeword, as
+        // the count of refined parameters needs them back.
+        Golden{"Nba_minus_6_refined_points_with_codes",
+               nullptr,
+               [](Run_Context& rc) { spline_points(rc, 21.0f); },
+               "!2Theta/TOF/E(Kev)   Background  for Pattern#  1",
+               {"        10.0000       101.0000          0.00", "        20.0000       102.0000          0.00",
+                "        30.0000       103.0000         21.00", "        40.0000       104.0000          0.00",
+                "        50.0000       105.0000          0.00", "        60.0000       106.0000          0.00", "! "}},
         Golden{"time_of_flight_block_without_closing_line",
                nullptr,
                [](Run_Context& rc) {
@@ -386,23 +398,29 @@ TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
 namespace engine::control {
 namespace {
 
-// Both the end of a run and the editor write a scale given (or refined)
-// with more digits than G12.5 keeps with the digits it needs to read back,
-// and a value the layout keeps in its columns; the agreement line that a run
-// fills in keeps its layout, while the editor writes it back as it read it.
+// The editor writes a scale with the digits it needs to read back as held.
+// The end of a run writes a scale the file gave with more digits than
+// G12.5 keeps as given, and one it computed without a deviation (set
+// here) in the columns of G12.5; a value the layout keeps is written the
+// same by both.  The agreement line that a run fills in keeps its layout,
+// while the editor writes it back as it read it.
 TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
   Reader_Context c;
   c.rc.Code = "job";
-  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  testing::Control_File f;
+  f.scale = "0.470985E-03   0.50000   0.00000   0.00000   0.00000   0.00000       0";
+  Read_PCR_Text(c.rc, f.text());
   ASSERT_EQ(c.code(), 0) << c.messages();
   auto& scale = c.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Scale);
   const auto line_after = [&](Write_For use, const std::string& marker) {
     return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), marker);
   };
   const auto scale_line = [&](Write_For use) { return line_after(use, "!  Scale").substr(0, 12); };
-  scale.value = 0.000470985f;
   EXPECT_EQ(scale_line(Write_For::Run), "0.470985E-03");
   EXPECT_EQ(scale_line(Write_For::Edit), "0.470985E-03");
+  scale.value = 0.000470986f;
+  EXPECT_EQ(scale_line(Write_For::Run), " 0.47099E-03");
+  EXPECT_EQ(scale_line(Write_For::Edit), "0.470986E-03");
   scale.value = 0.0012f;
   EXPECT_EQ(scale_line(Write_For::Run), " 0.12000E-02");
   EXPECT_EQ(Write_PCR_Text(c.rc, nullptr, nullptr, Write_For::Edit), Write_PCR_Text(c.rc));

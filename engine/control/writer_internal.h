@@ -11,6 +11,7 @@
 #include "engine/control/write_trace.h"
 #include "engine/model/control_lines.h"
 #include "engine/run/run_context.h"
+#include "engine/run/value_origins.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::control::detail {
@@ -26,8 +27,12 @@ struct Out_Value {
   std::string text;
   bool is_text = false;
   const float* source = nullptr;
+  float sigma = 0.0f;  // the deviation of a value the writer computed from a refined one
   Out_Value(int v) : value(v) {}
   Out_Value(const float& v) : value(v), source(&v) {}
+  // A float that is no model field (a copy, a product) is one the writer
+  // computed: calc(v).
+  Out_Value(float&&) = delete;
   Out_Value(double v) : value(v) {}
   Out_Value(std::string_view v) : text(v), is_text(true) {}
   Out_Value(const char* v) : text(v), is_text(true) {}
@@ -36,12 +41,22 @@ struct Out_Value {
 };
 inline Out_Value calc(float v) { return Out_Value(static_cast<double>(v)); }
 
-// Every model real (a float given as a model field) is written with the
-// digits it needs to read back as it is held: in its field when they fit
-// there with a blank before them, else in full after one blank (the line's
-// later values move right), so that a run of the file written starts where
-// the run that wrote it ended.  Values the writer computes are written by
-// the layout.
+// The digits of the reals.  The editor's form writes every model real (a
+// float given as a model field) with the digits it needs to read back as
+// it is held.  The end of a run writes each value in its field's layout
+// unless the layout loses what the value holds:
+// - a value the run left as the file gave it comes back as given (the
+//   shortest text that reads back to it: 0.0000657, 7.12);
+// - a value the last cycle refined is rounded to at most a twentieth of
+//   its deviation (the fewest more decimals that do so, never more than
+//   read back to it), so that the next run starts at the chi-square this
+//   one ended with, to the digits the runs print;
+// - any other value a run changed (computed, or constrained without a
+//   deviation of its own) keeps the layout, a small value in an F field at
+//   least the significant digits the field gives a value of 0.1 to 1.
+// A value given more digits stays in its field when they leave a blank
+// before it, else it is written in full after one blank (the line's later
+// values move right); no value loses the zero before its point.
 class Writer {
  public:
   Writer(const Run_Context& context, Write_Trace* trace, bool for_edit = false);
@@ -78,8 +93,16 @@ class Writer {
   // Lines written so far (the number of the next line is lines() + 1).
   int lines() const { return line_count_; }
 
+  // A value the writer computes from the model's real `v` times `factor`,
+  // with the deviation the last cycle gave `v` times |factor|.
+  Out_Value scaled(const float& v, double factor) const;
+
  private:
+  // The digits of a real in the end of a run's form (-1: the item's).
+  int real_digits(const Out_Value& x, const orbelin::text::Edit_Item& item) const;
+
   Write_Trace* trace_;
+  const Value_Origins* origins_;  // the end of a run's form: what the run knows of its reals
   int line_count_ = 0;
 };
 

@@ -531,7 +531,14 @@ void Writer::experimental(int k) {
 
 void Writer::radiation(int k) {
   const int jtyp = k >= 1 ? m.phase_pattern(k, p).Jtyp : 0;
-  const std::string wavelength = "_diffrn_radiation_wavelength      " + Write_F(pat.Lambda1, 12, 5);
+  // Integrated intensities carry the wavelength they were measured at in
+  // their file's header, which the run takes for them (the pattern's own
+  // is then the default of a pattern line the control file does not give).
+  const Phase_Pattern_Record* pp = k >= 1 ? &m.phase_pattern(k, p) : nullptr;
+  const bool from_file = pp != nullptr && pat.Int && pp->Int_Lambda > 0.0f &&
+                         (std::abs(pp->Irf) == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation);
+  const std::string wavelength =
+      "_diffrn_radiation_wavelength      " + Write_F(from_file ? pp->Int_Lambda : pat.Lambda1, 12, 5);
   if (jtyp == 0 || jtyp == 2) {
     if (pat.Ilo == model::ilo::Synchrotron) {
       // The beam-line is a comment after an unknown value (an opening quote
@@ -644,11 +651,13 @@ std::string Writer::weighting_details() const {
 // The single-crystal refinement items: the agreement factors of the last
 // agreement of the phase (RF over the fitted observations and over every
 // observation, RF2w, the goodness of fit, the root of Chi2(Intens)) when
-// the run refined integrated intensities of F^2 (or F) of the pattern; "?"
-// otherwise (a calculation, a search, flipping ratios, powder data).
+// the run refined integrated intensities of F^2 (or F) of the pattern, with
+// profiles (Cry 0) or alone (Cry 1); "?" otherwise (a calculation, a
+// search, flipping ratios, powder data).
 void Writer::crystal_refinement(int k) {
   const Phase_Pattern_Record* pp = k >= 1 ? &m.phase_pattern(k, p) : nullptr;
-  const bool known = pp != nullptr && m.Cry == model::cry::Refinement && pat.Int && pp->Contribution != 0 &&
+  const bool refined = m.Cry == model::cry::Refinement || m.Cry == model::cry::Integrated;
+  const bool known = pp != nullptr && refined && pat.Int && pp->Contribution != 0 &&
                      std::abs(pp->Irf) == model::irf::Integrated && pp->Itypdata != 2 && pp->iPow == 0 &&
                      pat.Uni != model::uni::Laue;
   const model::Intensity_Statistics* st = known ? &pp->Int_Stats : nullptr;
@@ -804,14 +813,15 @@ void Writer::atom_sites(int k) {
     for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
     return orbelin::crystal::Beta_To_U(beta, ph.Cell);
   };
-  // Site multiplicities and the occupancy scale as the set-up left them.
+  // Site multiplicities and the occupancy scale as the set-up left them (1
+  // for occupancies given as fractions of their sites).
   setup::Setup_State& st = setup::Setup_Data(rc);
   auto site_mult = [&](int i) {
     const auto I = static_cast<std::size_t>(i - 1);
     return I < st.Atom_Mult.size() && st.Atom_Mult[I] > 0 ? st.Atom_Mult[I] : m.atom(i).Site_Mult;
   };
-  const float first_site = static_cast<std::size_t>(k) <= st.Phases.size() && st.phase(k).First_Site_Factor != 0.0f
-                               ? st.phase(k).First_Site_Factor
+  const float first_site = static_cast<std::size_t>(k) <= st.Phases.size() && st.phase(k).Cif_Occupancy_Scale != 0.0f
+                               ? st.phase(k).Cif_Occupancy_Scale
                                : ph.First_Site_Factor;
   bool anisotropic = false;
   for (int i = first; i <= last; ++i) {

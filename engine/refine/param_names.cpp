@@ -172,15 +172,26 @@ std::string parameter_kind(const PCR_Model& m, const std::string& name) {
     case 1:
       return p.slot >= 14 && m.pattern(p.pattern).Uni != 10 ? "the background" : before("_pat");
     case 2: {
-      if (p.slot >= 1 && p.slot <= 3) return "the atoms' coordinates";
-      if (p.slot == model::Slot_Number(model::Atom_Column::Biso)) return "the atoms' Biso";
-      if (p.slot == model::Slot_Number(model::Atom_Column::Occ)) return "the occupancies";
-      const int beta = model::Slot_Number(model::Atom_Column::Beta11);
-      if (p.slot >= beta && p.slot < beta + 6) return "the betas";
-      const std::string label(orbelin::text::Trim_Right(m.atom(p.atom).Label));
-      std::string stem = label.empty() ? before("_ph") : name.substr(0, name.find(label));
-      while (!stem.empty() && stem.back() == '_') stem.pop_back();
-      return "the atoms' " + stem;
+      // A column is what the phase's model names it: the columns of the
+      // anisotropic betas hold a rigid body's position and orientation, or
+      // coefficients of basis functions, in other models.
+      using model::Atom_Column;
+      const model::Phase_Record* ph = phase_of(m, p.phase);
+      if (ph == nullptr) return name;
+      const std::string stem(
+          model::Atom_Column_Stem(ph->Isy, ph->Hel, ph->Jbt, model::Place_Number<Atom_Column>(p.slot)));
+      const auto nuclear = [&](Atom_Column first, int count) {
+        for (int k = 0; k < count; ++k)
+          if (stem == model::Atom_Column_Stem(0, 0, model::jbt::Nuclear, first + k)) return true;
+        return false;
+      };
+      if (nuclear(Atom_Column::X, 3)) return "the atoms' coordinates";
+      if (nuclear(Atom_Column::Biso, 1)) return "the atoms' Biso";
+      if (nuclear(Atom_Column::Occ, 1)) return "the occupancies";
+      if (nuclear(Atom_Column::Beta11, 6)) return "the betas";
+      std::string kind = stem.empty() ? before("_ph") : stem;
+      while (!kind.empty() && kind.back() == '_') kind.pop_back();
+      return "the atoms' " + kind;
     }
     case 3:
     case 4:

@@ -53,8 +53,9 @@ void Build_Param_Names(run::Run_Context& rc, int nparam);
 // the phase's places by their names without the pattern and phase
 // ("Zero", "U-Cagl", "Cell_A"), the background coefficients and points
 // together, the atoms' coordinates, Biso, occupancies and betas together
-// and their other places by their stems ("Zero, the background (6),
-// Cell_A, the atoms' coordinates (15)").  Empty when none is refined.
+// and their other places by their stems, each column as the model of its
+// phase names it ("Zero, the background (6), Cell_A, the atoms'
+// coordinates (15)", "the atoms' Z_RGB").  Empty when none is refined.
 std::string Refined_Parameter_Kinds(const run::Run_Context& rc);
 
 // The names of every place that the model could refine (30 characters at

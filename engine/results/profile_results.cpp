@@ -19,6 +19,7 @@
 #include "engine/results/shifts.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/value_origins.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/trig_bessel.h"
 
@@ -327,6 +328,7 @@ struct Profile_Shifts {
       st.Cell_Sigma[I] = cov[I][I];
       st.Slot_Shift[first + I] = cell[I] - pp.Phase_Cell[I];
       if (refined) pp.Phase_Cell[I] = cell[I];
+      if (refined) rc.State<run::Value_Origins>().Sigma[&pp.Phase_Cell[I]] = cov[I][I];
     }
     const bool hex = hexagonal_axes(ph.Laue);
     for (int i = 0; i < 6; ++i) {

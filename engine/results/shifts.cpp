@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/run/value_origins.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -32,6 +33,8 @@ void Reset_Cycle_Tables(Run_Context& rc) {
   st.Applied_Multiplier.assign(n, 0.0f);
   st.LIMOUT.assign(n, 0);
   st.Out_Of_Limit_Count = 0;
+  // The deviations of the places the cycle refines, recorded again.
+  rc.State<run::Value_Origins>().Sigma.clear();
   st.Cycle_Shift.fill(0.0f);
   st.Cycle_Sigma.fill(0.0f);
   st.Slot_Shift.assign(model::MPAR + 1, 0.0f);
@@ -108,6 +111,9 @@ void Write_Out_Of_Limits(Run_Context& rc, bool summary, int count, int /*nparam*
 
 void Record_Parameter(Run_Context& rc, int k, float multiplier, const float& value, float sigma,
                       float applied) {
+  // Every refined place passes here with its deviation: the control file
+  // written at the end gives its value the digits that deviation asks.
+  if (k != 0) rc.State<run::Value_Origins>().Sigma[&value] = sigma;
   Cycle_Results_State& st = Cycle_Results(rc);
   if (!in_arrays(rc, k) || static_cast<std::size_t>(k) >= st.Param_Recorded.size()) return;
   if (st.Param_Recorded[static_cast<std::size_t>(k)] || !(multiplier > 0.0f)) return;

@@ -100,7 +100,8 @@ void Apply_Place(run::Run_Context& rc, model::Param_Slot& place, float R, float&
 
 // Records parameter k from value, sigma and applied change when it is not
 // recorded yet and the multiplier is positive (the place is the value's
-// address).
+// address).  Every refined place's deviation is kept by its address for the
+// control file written at the end (run::Value_Origins).
 void Record_Parameter(run::Run_Context& rc, int k, float multiplier, const float& value,
                       float sigma, float applied);
 

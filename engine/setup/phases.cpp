@@ -390,6 +390,34 @@ void ordinary_atom_table(Run_Context& rc, int k, int general) {
   }
 }
 
+// The largest share of a site that an occupancy written with few decimals
+// gives a site it fills (0.0833 for 1/12 is 0.9996 of it, 0.084 1.008).
+constexpr float Site_Share_Margin = 1.01f;
+
+// The scale by which the structure CIF divides the occupancies of phase k
+// once they are fractions of their sites (Occ / (m/M)).  `ratio` holds each
+// atom's Occ / (m/M) as given and F that of the first site.  Occupancies
+// that are fractions already (none above 1 within the rounding of a written
+// value) are kept: a first site that is not full stays so.  Others (given
+// per formula unit, or scaled by a site's multiplicity) are taken to fill
+// the first site, which a run writing the CIF says.
+void Set_Cif_Occupancy_Scale(Run_Context& rc, int k, const std::vector<float>& ratio, float F) {
+  Phase_Setup& ps = Setup_Data(rc).phase(k);
+  const float largest = ratio.empty() ? 0.0f : *std::max_element(ratio.begin(), ratio.end());
+  const bool fractions = largest <= Site_Share_Margin;
+  const bool full = F >= 1.0f / Site_Share_Margin && F <= Site_Share_Margin;
+  ps.Cif_Occupancy_Scale = fractions && !full ? 1.0f : F;
+  if (fractions || full || rc.Model.Rpa != -1) return;
+  auto fixed = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 14, 4))); };
+  const std::string text = " => The occupancies of phase " + std::to_string(k) +
+                           " are not fractions of their sites (the largest Occ/(m/M) is " + fixed(largest) +
+                           "): its CIF divides them by " + fixed(F) + ", the Occ/(m/M) of its first site (atom " +
+                           std::string(orbelin::text::Trim_Right(rc.Model.atom(rc.Model.atoms_before(k) + 1).Label)) +
+                           "), taken as full";
+  run::Write_Msg(rc, text);
+  put(rc, listing, text);
+}
+
 // The atoms of phase k whose occupancy gives their site more atoms than it
 // holds, said on the screen and in the listing.  `ratio` is each atom's
 // share of its site once divided by the first site's factor F: above 1
@@ -403,7 +431,7 @@ void Say_Overfull_Sites(Run_Context& rc, int k, const std::vector<float>& ratio,
   const Setup_State& st = Setup_Data(rc);
   const int first = m.atoms_before(k) + 1;
   const int general = std::max(ph.Spg.Multiplicity, 1);
-  constexpr float margin = 1.01f;  // occupancies written with few decimals
+  constexpr float margin = Site_Share_Margin;
   for (std::size_t j = 0; j < ratio.size(); ++j) {
     if (!(ratio[j] > margin && ratio[j] * F > margin)) continue;
     const Atom_Record& at = m.atom(first + static_cast<int>(j));
@@ -502,6 +530,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     stop(rc, " First site with zero occupancy ");
   }
   ps.First_Site_Factor = F;
+  Set_Cif_Occupancy_Scale(rc, k, ratio, F);
   float mean = 0.0f;
   for (float r : ratio) mean += r;
   mean /= static_cast<float>(nat);

@@ -39,6 +39,11 @@ struct Pattern_Setup {
 // What the set-up leaves for each phase.
 struct Phase_Setup {
   float First_Site_Factor = 0.0f;
+  // The divisor of the occupancies of the structure CIF once they are
+  // fractions of their sites: 1 when the given ones are fractions already
+  // (a first site within the rounding of full keeps its factor), else
+  // First_Site_Factor.
+  float Cif_Occupancy_Scale = 0.0f;
   std::vector<int> Kvec_Magnetic;  // per propagation vector, 1 when a magnetic atom uses it
   // Per vector of the reported list (the given ones, then their opposites
   // when the control file asks for them): equivalent to its opposite, and

@@ -456,20 +456,44 @@ bool leaves_a_blank(const Edit_Item& it, float value, bool signed_zero) {
 // the text would fill the field, the last that leaves a blank kept.
 Edit_Item exact_item(const Edit_Item& it, float value, const std::string& field, bool signed_zero,
                      bool in_field) {
+  Edit_Item used = it;
+  if (!in_field) {
+    used.digits = Round_Trip_Digits(it, value, signed_zero);
+    return used;
+  }
   if (reads_back(field, value)) return it;
   Edit_Item best = it;
   for (int more = 1; more <= 9; ++more) {
     Edit_Item longer = it;
     longer.digits = std::max(it.digits, 0) + more;
     const std::string text = full_width_text(longer, value, signed_zero);
-    if (in_field && !leaves_a_blank(longer, value, signed_zero)) return best;
+    if (!leaves_a_blank(longer, value, signed_zero)) return best;
     if (reads_back(text, value)) return longer;
     best = longer;
   }
-  return in_field ? best : it;
+  return best;
+}
+
+// Whether a real's text holds its number without the zero before the point
+// (".065", "-.5", ".55E-01"): the form a field too narrow for "0." takes.
+bool without_leading_zero(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t at = field[first] == '-' ? first + 1 : first;
+  return at < field.size() && field[at] == '.';
 }
 
 }  // namespace
+
+int Round_Trip_Digits(const Edit_Item& it, float value, bool signed_zero) {
+  if (reads_back(full_width_text(it, value, signed_zero), value)) return it.digits;
+  for (int more = 1; more <= 9; ++more) {
+    Edit_Item longer = it;
+    longer.digits = std::max(it.digits, 0) + more;
+    if (reads_back(full_width_text(longer, value, signed_zero), value)) return longer.digits;
+  }
+  return it.digits;
+}
 
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values) {
   return Write_Formatted(format, values, Write_Options{});
@@ -546,19 +570,24 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           return result;
         }
         Edit_Item used = *it;
-        if (options.exact_reals && (it->code == 'F' || it->code == 'E' || it->code == 'G') &&
-            std::holds_alternative<float>(values[next])) {
+        const bool real_item = it->code == 'F' || it->code == 'E' || it->code == 'G';
+        if (options.exact_reals && real_item && std::holds_alternative<float>(values[next])) {
           used = exact_item(*it, std::get<float>(values[next]), field, options.signed_zero,
                             options.exact_in_field);
-          if (used.digits != it->digits) write_value(used, values[next], field, options.signed_zero);
+        } else if (options.real_digits && real_item &&
+                   (std::holds_alternative<float>(values[next]) || std::holds_alternative<double>(values[next]))) {
+          const int digits = options.real_digits(next, *it);
+          if (digits >= 0) used.digits = digits;
         }
+        if (used.digits != it->digits) write_value(used, values[next], field, options.signed_zero);
         bool widened = false;
         if (options.blank_separated && is_numeric(it->code) && !field.empty()) {
           // A G field too narrow holds its stars before the blanks of its exponent.
           const bool stars_only = field.find_first_not_of("* ") == std::string::npos && field.find('*') != std::string::npos;
           const bool after_text = pos > 0 && pos <= record.size() && record[pos - 1] != ' ' &&
                                   field[0] != ' ';
-          if (stars_only || after_text) {
+          const bool no_zero = options.leading_zero && real_item && without_leading_zero(field);
+          if (stars_only || after_text || no_zero) {
             field = " " + full_width_text(used, values[next], options.signed_zero);
             widened = true;
           }

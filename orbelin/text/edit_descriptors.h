@@ -95,6 +95,14 @@ struct Write_Options {
   // field: a value that needs more is written with as many as leave a blank
   // before it, never wider than its field.
   bool exact_in_field = false;
+  // Chooses the digits (d of Fw.d, Ew.d, Gw.d) of each real the options
+  // do not settle otherwise, from its index among the values and its
+  // descriptor: a result below 0 keeps the descriptor's.
+  std::function<int(std::size_t index, const Edit_Item& item)> real_digits;
+  // With blank_separated, a real whose field holds it only without the
+  // zero before its point (".065" in F4.3) is written in full after one
+  // blank, as a value too wide for its field.
+  bool leading_zero = false;
   // Called for every value written: its index among the values, its
   // descriptor, the text written for it and whether it was widened.
   std::function<void(std::size_t index, const Edit_Item& item, std::string_view text,
@@ -107,6 +115,13 @@ struct Write_Options {
 };
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values,
                             const Write_Options& options);
+
+// The digits (d of the item's Fw.d, Ew.d or Gw.d) with which a
+// single-precision real is written so that it reads back as the same value:
+// the item's own when they do, else the fewest of up to nine more, else the
+// item's own.  Written so, a value read from a text comes back as the
+// shortest text that gives it (7.12, 0.0000657, not 7.1199994).
+int Round_Trip_Digits(const Edit_Item& item, float value, bool signed_zero = false);
 
 // Where a field read goes.  A text target receives the characters of its
 // field without their trailing blanks.

@@ -177,6 +177,52 @@ TEST(EditOutput, ExactRealsTakeTheDigitsTheyNeedToReadBack) {
   }
 }
 
+// The digits with which a single-precision real reads back: the item's
+// when they do, else the fewest more (the shortest text of a value read),
+// else the item's when nine more do not.
+TEST(EditOutput, RoundTripDigitsAreTheFewestThatReadBack) {
+  struct Case {
+    const char* format;
+    float value;
+    int digits;
+  };
+  const Case cases[] = {
+      {"(F10.5)", 7.12f, 5},         {"(F10.5)", 7.1199994f, 7},  {"(F11.6)", 0.0000657f, 7},
+      {"(F9.5)", 0.9876543f, 7},     {"(G12.5)", 0.000470985f, 6}, {"(E12.4)", 123456.7f, 7},
+      {"(F11.6)", 1.0e-20f, 6},
+  };
+  for (const Case& c : cases) {
+    Edit_Format f;
+    ASSERT_TRUE(Parse_Edit_Format(c.format, f));
+    EXPECT_EQ(Round_Trip_Digits(f.items.at(0), c.value), c.digits) << c.format << " " << c.value;
+  }
+}
+
+// Digits chosen by the caller for each real, and a real that would lose
+// the zero before its point to fit its field written in full after a blank.
+TEST(EditOutput, ChosenDigitsKeepTheirLeadingZero) {
+  Write_Options chosen;
+  chosen.blank_separated = true;
+  int more = 2;  // the decimals the first real takes beyond its item's
+  chosen.real_digits = [&](std::size_t index, const Edit_Item& item) { return index == 0 ? item.digits + more : -1; };
+  auto write = [&](std::string_view format, std::initializer_list<Edit_Value> values) {
+    Init_Err_Edit();
+    return Write_Formatted(format, std::span<const Edit_Value>(values.begin(), values.size()), chosen);
+  };
+  EXPECT_EQ(write("(F8.5,I3)", {0.1234567, 7}), ".1234567  7");
+  EXPECT_EQ(write("(G12.5,F6.2)", {0.05530376f, 1.0f}), ".5530376E-01  1.00");
+  chosen.leading_zero = true;
+  EXPECT_EQ(write("(F8.5,I3)", {0.1234567, 7}), " 0.1234567  7");
+  EXPECT_EQ(write("(F8.5,I3)", {-0.1234567, 7}), " -0.1234567  7");
+  EXPECT_EQ(write("(G12.5,F6.2)", {0.05530376f, 1.0f}), " 0.5530376E-01  1.00");
+  // One more decimal within the field's blanks keeps the columns.
+  more = 1;
+  EXPECT_EQ(write("(F9.5,F9.5)", {0.1878261f, 0.25f}), " 0.187826  0.25000");
+  // The layout's own text keeps its columns.
+  chosen.real_digits = nullptr;
+  EXPECT_EQ(write("(F9.5,F9.5)", {0.1878261f, 0.25f}), "  0.18783  0.25000");
+}
+
 TEST(EditInput, BlanksImpliedDecimalsAndShortRecords) {
   int i = -1, j = -1;
   float f = -1, g = -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -692,6 +693,41 @@ TEST_F(BravikFiles, CifInputNamesItsQrlFromTheCode) {
   EXPECT_TRUE(fs::exists("rut_restraints.tpcr"));
   EXPECT_FALSE(fs::exists("ORBL_Restraints.tpcr"));
   EXPECT_NE(Screen().find(Read_Text("rut_sum.bvs")), std::string::npos);
+}
+
+// The CIF of a later refinement beside the QRL file an earlier run made
+// from the CIF before it: the newer file is read, and the screen and the
+// listing say which; the QRL file is kept as it is.  (The QRL file was read
+// in place of the newer CIF without a word.)
+TEST_F(BravikFiles, TheNewerOfTheQrlFileAndTheCifIsRead) {
+  Write("rut.cif", Rutile_Cif);
+  ASSERT_EQ(Run({"rut"}), 0) << Screen();
+  const std::string qrl = Read_Text("rut.qrl");
+  ASSERT_FALSE(qrl.empty());
+  // The later refinement moves O1 from 0.3048 to 0.3100.
+  std::string moved = Rutile_Cif;
+  moved.replace(moved.find("0.3048 0.3048"), 13, "0.3100 0.3100");
+  Write("rut.cif", moved);
+  fs::last_write_time("rut.cif", fs::last_write_time("rut.qrl") + std::chrono::seconds(2));
+  EXPECT_EQ(Run({"rut"}), 0) << Screen();
+  const std::string newer_cif =
+      " => rut.cif is newer than rut.qrl: the structure is read from rut.cif (the instructions of "
+      "rut.qrl are not used)\n";
+  EXPECT_NE(Screen().find(newer_cif), std::string::npos) << Screen();
+  std::string bvs = Read_Text("rut.bvs");
+  EXPECT_NE(bvs.find(newer_cif + "\n => Data obtained from CIF file: rut.cif\n"), std::string::npos) << bvs;
+  EXPECT_NE(bvs.find("( Ti1 )-( O1  ):   2.0139     0.3100  0.3100"), std::string::npos) << bvs;
+  EXPECT_EQ(bvs.find("0.3048"), std::string::npos) << bvs;
+  EXPECT_EQ(Read_Text("rut.qrl"), qrl);
+
+  // Instructions added to the QRL file make it the newer: it is read.
+  Write("rut.qrl", qrl + "RESTR\n");
+  fs::last_write_time("rut.qrl", fs::last_write_time("rut.cif") + std::chrono::seconds(2));
+  EXPECT_EQ(Run({"rut"}), 0) << Screen();
+  EXPECT_NE(Screen().find(" => rut.qrl is read: rut.cif is not newer\n"), std::string::npos) << Screen();
+  bvs = Read_Text("rut.bvs");
+  EXPECT_NE(bvs.find(" => Content of the input file: "), std::string::npos);
+  EXPECT_TRUE(fs::exists("rut_restraints.tpcr"));
 }
 
 // Inputs of the testdata folder that would never end, ask for a map larger

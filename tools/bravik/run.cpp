@@ -227,13 +227,38 @@ int Bravik_Main(const std::vector<std::string>& args, std::istream& in, std::ost
 
 namespace {
 
-// Reads the structure of a run (code.qrl, or else code.cif) and its
-// instructions, and refuses the values that would stop the run later (or
-// never let it end) before anything is written; false after the message on
-// the screen.
+// Whether file a was written after file b (false when either time cannot
+// be read).
+bool Newer(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ta = fs::last_write_time(a, ea), tb = fs::last_write_time(b, eb);
+  return !ea && !eb && ta > tb;
+}
+
+// With both code.qrl and code.cif there, the one a run reads: code.qrl,
+// unless code.cif is newer, as the CIF of a later refinement is beside the
+// QRL file an earlier run of Bravik made from the CIF before it.  The line
+// that says which is read (empty with one file).
+std::string Input_Choice(const Bravik_Files& files, bool& cif) {
+  cif = false;
+  if (!Is_File(files.qrl) || !Is_File(files.cif)) return {};
+  cif = Newer(files.cif, files.qrl);
+  if (cif)
+    return " => " + files.cif + " is newer than " + files.qrl + ": the structure is read from " + files.cif +
+           " (the instructions of " + files.qrl + " are not used)";
+  return " => " + files.qrl + " is read: " + files.cif + " is not newer";
+}
+
+// Reads the structure of a run (code.qrl, or else code.cif, or the newer of
+// the two) and its instructions, and refuses the values that would stop the
+// run later (or never let it end) before anything is written; false after
+// the message on the screen.
 bool Read_Input(const Bravik_Files& files, const std::string& input_code,
                 orbelin::text::File_Lines& lines, Bravik_State& st, std::ostream& out) {
-  if (Is_File(files.qrl)) {
+  bool newer_cif = false;
+  st.input_choice = Input_Choice(files, newer_cif);
+  if (!st.input_choice.empty()) out << st.input_choice << '\n';
+  if (Is_File(files.qrl) && !newer_cif) {
     orbelin::formats::Read_Structure_File(files.qrl, st.cell, st.spg, st.atoms, "QRL",
                                           std::nullopt, nullptr, &lines);
   } else if (Is_File(files.cif)) {
@@ -298,9 +323,9 @@ struct Listing {
 };
 
 // The structure of a CIF input as a QRL file of the output code, which the
-// next run reads (with any instructions added to it) in place of the CIF.
-// An existing file of that name is never replaced.  False when it could not
-// be written.
+// next run reads (with any instructions added to it) in place of the CIF
+// while the CIF is not newer.  An existing file of that name is never
+// replaced.  False when it could not be written.
 bool Write_Qrl_From_Cif(const Bravik_Files& files, const Bravik_State& st, std::ostream& out) {
   const std::string qrl_name = files.output + ".qrl";
   if (Is_File(qrl_name)) {
@@ -330,6 +355,7 @@ bool Write_Listing_Head(const orbelin::text::File_Lines& lines, const Bravik_Sta
   Write_Banner(bvs, true);
   bvs << " \n\n";
   bool written = true;
+  if (!st.input_choice.empty()) bvs << st.input_choice << "\n\n";
   if (st.cif) {
     bvs << " => Data obtained from CIF file: " << listing.files.cif << "\n\n";
     written = Write_Qrl_From_Cif(listing.files, st, listing.out);

@@ -1,15 +1,17 @@
 #pragma once
 // The run of Bravik: the code from the command line or the console, the
-// structure read from code.qrl (or else code.cif), the instruction lines of a
-// QRL input, and the listing code.bvs with the cell and atom reports, the
-// distances (and restraints), the bond-length distribution, the polyhedron
-// distortions and the bond-valence sums (summary code_sum.bvs, map
-// code.map).  A CIF input is also written as code.qrl, to which the user may
-// add instruction lines for the next run; the restraints go to
-// code_restraints.tpcr.  No file of another name is written.  Values that
-// are no numbers, distance limits that would make a run without end and map
-// grids finer than the cell or larger than memory make sensible are refused,
-// with the file, the line and the field, before any file is written.
+// structure read from code.qrl (or else code.cif, or code.cif when it is
+// the newer of the two, which the screen and the listing say), the
+// instruction lines of a QRL input, and the listing code.bvs with the cell
+// and atom reports, the distances (and restraints), the bond-length
+// distribution, the polyhedron distortions and the bond-valence sums
+// (summary code_sum.bvs, map code.map).  A CIF input is also written as
+// code.qrl, to which the user may add instruction lines for the next run;
+// the restraints go to code_restraints.tpcr.  No file of another name is
+// written.  Values that are no numbers, distance limits that would make a
+// run without end and map grids finer than the cell or larger than memory
+// make sensible are refused, with the file, the line and the field, before
+// any file is written.
 #include <istream>
 #include <ostream>
 #include <string>
@@ -40,11 +42,13 @@ struct Bravik_State {
   orbelin::geometry::Neighbour_Table table;
   bool cif = false;
   bool charges = false;
+  // With both code.qrl and code.cif there: the line that says which is read.
+  std::string input_choice;
 };
 
 // One run after the banner and the code: reads input_code.qrl (or else
-// input_code.cif) and writes the files of output_code.  Returns the exit
-// status.
+// input_code.cif, or input_code.cif when it is the newer) and writes the
+// files of output_code.  Returns the exit status.
 int Run_Bravik(const std::string& input_code, const std::string& output_code, std::ostream& out,
                Bravik_State* state = nullptr);
 
