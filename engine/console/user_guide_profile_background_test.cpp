@@ -192,6 +192,28 @@ std::string with_background(std::string pcr, const std::vector<double>& values, 
   return out;
 }
 
+// The lines of a control file with its points held that the guide shows,
+// numbered: the range line, the points and the count of parameters, then
+// the cell with its codewords.
+std::string held_lines(const std::string& pcr) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  auto line_with = [&](const char* text) {
+    for (std::size_t i = 0; i < ls.size(); ++i)
+      if (ls[i].find(text) != std::string::npos) return i + 1;
+    return std::size_t{0};
+  };
+  const std::size_t range = line_with("!     Thmin"), count = line_with("!Number of refined"),
+                    cell = line_with("#Cell Info");
+  EXPECT_TRUE(range > 0 && count > range && cell > count);
+  std::string shown;
+  for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{{range, count}, {cell, cell + 2}}) {
+    std::string part = testing::Numbered(pcr, a, b);
+    part = part.substr(part.find('\n') + 1);
+    shown += (shown.empty() ? "" : "  ...\n") + part.substr(0, part.rfind("```"));
+  }
+  return Fenced(shown);
+}
+
 TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   int reflections = 0;
   const std::vector<Point> pattern = generated_pattern(reflections);
@@ -220,7 +242,9 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   for (const Background_Point& b : made) bottom.push_back(bottom_of_counts(pattern, b.x));
   Scratch_Folder held;
   held.write("organic.dat", data);
-  held.write("organic_pm.pcr", with_background(start, bottom, false));
+  const std::string held_pcr = with_background(start, bottom, false);
+  held.write("organic_pm.pcr", held_pcr);
+  Expect_Guide_Block("pm-background-held", held_lines(held_pcr));
   const std::vector<double> b_held = runs(held, 2);
   std::vector<double> reached;
   for (const Background_Point& b : background_points(held.read("organic_pm.pcr")))
