@@ -4,10 +4,15 @@
 // stops at the next phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "fourier/ombrix/run_support_test.h"
+#include "orbelin/geometry/map_file.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace fourier::ombrix {
@@ -50,6 +55,19 @@ std::string With_Fou(const std::string& pcr, int fou) {
   return pcr.substr(0, start) + line + pcr.substr(end);
 }
 
+// The bundled example `code` run by the engine in `dir` with its Fou switch
+// set: its Fourier reflection file and the template of the Fourier program.
+void Run_Engine(const Scratch_Folder& dir, const std::string& code, int fou) {
+  const std::string source = std::string(QUORVANE_EXAMPLES) + "/" + code + "/" + code;
+  const std::string pcr = With_Fou(testing::Read_File(source + ".pcr"), fou);
+  ASSERT_FALSE(pcr.empty());
+  dir.Write(code + ".pcr", pcr);
+  dir.Write(code + ".dat", testing::Read_File(source + ".dat"));
+  const std::string command =
+      "cd '" + dir.path().string() + "' && '" QUORVANE_QVRN "' " + code + " < /dev/null > qvrn_screen.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.Read("qvrn_screen.txt");
+}
+
 TEST(EngineFourierFiles, EveryLayoutTheEngineWritesIsReadWhole) {
   struct Layout {
     const char* example;
@@ -65,22 +83,16 @@ TEST(EngineFourierFiles, EveryLayoutTheEngineWritesIsReadWhole) {
                             {"pbso4", -3, "", 6},
                             {"pbso4", 4, "", 4},
                             {"pbso4", -4, "", 4},
-                            {"pbso4", 6, "h k l a b sigma", 0},
-                            {"pbso4", -6, "h k l a b sigma", 0},
+                            {"pbso4", 6, "", 0},
+                            {"pbso4", -6, "", 0},
                             {"pbso4", 7, "h k l fo sigma", 4},
                             {"mnf2", 4, "", 4}};
   for (const Layout& l : layouts) {
     SCOPED_TRACE(std::string(l.example) + " with Fou " + std::to_string(l.fou));
     Scratch_Folder dir;
-    const std::string source = std::string(QUORVANE_EXAMPLES) + "/" + l.example + "/" + l.example;
-    const std::string pcr = With_Fou(testing::Read_File(source + ".pcr"), l.fou);
-    ASSERT_FALSE(pcr.empty());
     const std::string code = l.example;
-    dir.Write(code + ".pcr", pcr);
-    dir.Write(code + ".dat", testing::Read_File(source + ".dat"));
-    const std::string command =
-        "cd '" + dir.path().string() + "' && '" QUORVANE_QVRN "' " + code + " < /dev/null > qvrn_screen.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << dir.Read("qvrn_screen.txt");
+    Run_Engine(dir, code, l.fou);
+    if (HasFatalFailure()) return;
     const auto expected = First_Phase_Lines(dir.Lines(code + ".fou"));
     ASSERT_GT(expected.size(), 10u);
     // The engine's own template for Ombrix where it names the columns, as
@@ -102,6 +114,57 @@ TEST(EngineFourierFiles, EveryLayoutTheEngineWritesIsReadWhole) {
         ASSERT_NEAR(read[i].fo, e[static_cast<std::size_t>(l.fo_column - 1)], 1e-3) << i;
       }
     }
+  }
+}
+
+// The map of a run of Ombrix on the input `inp` (the engine's template, or
+// it edited) in `dir`, read from the binary map file the run writes.
+std::vector<float> Map_Of(const Scratch_Folder& dir, const std::string& code, const std::string& inp) {
+  dir.Write(code + ".inp", inp);
+  Test_Run t;
+  EXPECT_EQ(t.Main_In(dir, {code}), 0) << t.screen.str() << dir.Read(code + ".fout");
+  std::ifstream in(dir / (code + ".bin"), std::ios::binary);
+  orbelin::geometry::Map_File_Record record;
+  std::vector<float> density;
+  std::string message;
+  EXPECT_TRUE(orbelin::geometry::Read_Map_File(in, record, density, message)) << message;
+  return density;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A file of the coefficients A and B (Fou 6: the observed moduli with their
+// phases; -6: the calculated A and B) gives, through the engine's own
+// template, the map that the file of moduli and phases (Fou 4) gives for the
+// observed and the calculated synthesis.
+TEST(EngineFourierFiles, TheTemplateOfAFileOfCoefficientsGivesTheMapOfTheirModuliAndPhases) {
+  const std::string code = "pbso4";
+  Scratch_Folder moduli;
+  Run_Engine(moduli, code, 4);
+  if (HasFatalFailure()) return;
+  const std::string inp4 = moduli.Read(code + ".inp");
+  const std::vector<float> observed = Map_Of(moduli, code, inp4);
+  const std::vector<float> calculated = Map_Of(moduli, code, Replaced(inp4, "Fourier Fobs", "Fourier Fcal"));
+  ASSERT_FALSE(observed.empty());
+  for (const auto& [fou, expected] : {std::pair{6, &observed}, std::pair{-6, &calculated}}) {
+    SCOPED_TRACE("Fou " + std::to_string(fou));
+    Scratch_Folder dir;
+    Run_Engine(dir, code, fou);
+    if (HasFatalFailure()) return;
+    const std::vector<float> map = Map_Of(dir, code, dir.Read(code + ".inp"));
+    ASSERT_EQ(map.size(), expected->size()) << dir.Read(code + ".inp");
+    float top = 0.0f, worst = 0.0f;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+      top = std::max(top, std::abs((*expected)[i]));
+      worst = std::max(worst, std::abs(map[i] - (*expected)[i]));
+    }
+    // The files' four decimals of moduli, phases and coefficients.
+    EXPECT_LT(worst, 1e-3f * top) << dir.Read(code + ".inp");
   }
 }
 #endif
