@@ -6,16 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
+#include "engine/model/flag_codes.h"
 #include "engine/model/places.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/symmetry_constraints.h"
@@ -99,11 +103,60 @@ bool Save_To(Editor& ed, const std::string& file, bool mark_saved) {
   return true;
 }
 
+bool Written_Text(Editor& ed, std::string& text);
+
+bool Bank_In_Control_File(const engine::model::Pattern_Record& p) {
+  return p.Uni == engine::model::uni::Time_Of_Flight || p.Uni == engine::model::uni::Energy;
+}
+
+// The word of `read` that `patched` (the same file with one value replaced)
+// gives otherwise; none when no word differs.
+std::optional<std::string> Replaced_Word(std::string_view read, std::string_view patched) {
+  std::size_t at = 0;
+  while (at < read.size() && at < patched.size() && read[at] == patched[at]) ++at;
+  if (at == read.size() && at == patched.size()) return std::nullopt;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (at > 0 && !blank(read[at - 1])) --at;
+  std::size_t end = at;
+  while (end < read.size() && !blank(read[end])) ++end;
+  return std::string(read.substr(at, end - at));
+}
+
+// A bank the file gives at a negative 2theta (one on the other side of the
+// beam) is read as its magnitude, as the engine runs it; the editor shows
+// the angle as the file gives it and writes it so.  The file's text of the
+// bank's field is the one word that the model saved with another angle
+// changes in the file; its sign is taken when its magnitude is the angle
+// read (not a resolution file's in its place).
+void Restore_Bank_Signs(Editor& ed) {
+  engine::model::PCR_Model& m = ed.rc.Model;
+  std::optional<std::string> base;
+  for (int n = 1; n <= std::min<int>(m.NPATT, static_cast<int>(m.Patterns.size())); ++n) {
+    engine::model::Pattern_Record& p = m.pattern(n);
+    if (ed.Doc.Read_Text.empty() || !Bank_In_Control_File(p) || p.Bank_Angle <= 0.0f) continue;
+    if (!base && !Written_Text(ed, base.emplace())) return;
+    const float read = p.Bank_Angle;
+    p.Bank_Angle = read == 179.5f ? 178.5f : 179.5f;
+    std::string other;
+    const bool written = Written_Text(ed, other);
+    p.Bank_Angle = read;
+    if (!written) continue;
+    const std::optional<std::string> word =
+        Replaced_Word(ed.Doc.Read_Text, Patched_Text(ed.Doc.Read_Text, *base, other, Patch_Form::Whole));
+    if (!word) continue;
+    char* end = nullptr;
+    const float given = std::strtof(word->c_str(), &end);
+    const float sine = p.slot(engine::model::Pattern_Slot::TOF_2Theta).value;
+    if (end && *end == '\0' && given < 0.0f && (-given == read || -given == sine)) p.Bank_Angle = -read;
+  }
+}
+
 // The model as a read leaves it, before the dialogs see it.
 void After_Read(Editor& ed) {
   Restore_Nba_Signs(ed);
   engine::refine::Decode_Codewords(ed.rc);
   engine::refine::Encode_Codewords(ed.rc);
+  Restore_Bank_Signs(ed);
   Set_Post_Read(ed);
 }
 
@@ -560,6 +613,19 @@ bool Written_Text(Editor& ed, std::string& text) {
     for (std::size_t i = 0; i < given.size() && i < m.Atoms.size(); ++i)
       for (int k = 0; k < 3; ++k) m.Atoms[i].P(Atom_Column::X + k) = given[i].P(Atom_Column::X + k);
   };
+  // A negative bank angle is written as it stands (the writer writes
+  // angles above 2 degrees and takes any other as 2 sin(theta)).
+  std::vector<std::pair<int, float>> banks;
+  for (int n = 1; n <= std::min<int>(m.NPATT, static_cast<int>(m.Patterns.size())); ++n) {
+    engine::model::Pattern_Record& p = m.pattern(n);
+    float& value = p.slot(engine::model::Pattern_Slot::TOF_2Theta).value;
+    if (!Bank_In_Control_File(p) || p.Bank_Angle >= 0.0f) continue;
+    banks.emplace_back(n, value);
+    value = p.Bank_Angle;
+  }
+  auto restore_banks = [&] {
+    for (const auto& [n, value] : banks) m.pattern(n).slot(engine::model::Pattern_Slot::TOF_2Theta).value = value;
+  };
   bool ok = true;
   try {
     Number_New_Codes(ed);
@@ -573,6 +639,7 @@ bool Written_Text(Editor& ed, std::string& text) {
     restore_positions();
     ok = false;
   }
+  restore_banks();
   Restore_Nba_Signs(ed);
   return ok;
 }
@@ -593,6 +660,7 @@ std::optional<std::string> Text_Read_Back(const Editor& ed, const std::string& t
     orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
     engine::control::Read_PCR_Text(scratch.rc, text, std::nullopt, engine::control::Read_For::Edit);
     if (orbelin::text::FreeFormat_Error.error_code == 0 && !scratch.rc.Engine_Error.flag) {
+      scratch.Doc.Read_Text = text;
       After_Read(scratch);
       if (std::string t; Written_Text(scratch, t)) out = std::move(t);
     }

@@ -186,6 +186,24 @@ void Pair_Data(const std::vector<Line>& a, int a_first, int a_last, const std::v
   for (const auto& [i, j] : pairs) a_to_b[static_cast<std::size_t>(da[static_cast<std::size_t>(i)])] = db[static_cast<std::size_t>(j)];
 }
 
+// The comment lines of `a` paired with the same comments of `b`, in order,
+// into a_to_b (a line's trailing blanks do not count).
+void Pair_Comments(const std::vector<Line>& a, const std::vector<Line>& b, std::vector<int>& a_to_b) {
+  std::vector<int> ca, cb;
+  for (int k = 0; k < static_cast<int>(a.size()); ++k)
+    if (a[static_cast<std::size_t>(k)].comment) ca.push_back(k);
+  for (int k = 0; k < static_cast<int>(b.size()); ++k)
+    if (b[static_cast<std::size_t>(k)].comment) cb.push_back(k);
+  auto text = [](const Line& l) { return std::string_view(l.text).substr(0, l.text.find_last_not_of(" \t") + 1); };
+  const auto pairs = Align(static_cast<int>(ca.size()), static_cast<int>(cb.size()), [&](int i, int j) {
+    return text(a[static_cast<std::size_t>(ca[static_cast<std::size_t>(i)])]) ==
+                   text(b[static_cast<std::size_t>(cb[static_cast<std::size_t>(j)])])
+               ? 1.0
+               : 0.0;
+  });
+  for (const auto& [i, j] : pairs) a_to_b[static_cast<std::size_t>(ca[static_cast<std::size_t>(i)])] = cb[static_cast<std::size_t>(j)];
+}
+
 // The lines of `now` paired with those of `base`: equal lines first, then
 // the data lines between them by their likeness.  `equal` marks the lines
 // of `now` that are unchanged.
@@ -222,8 +240,20 @@ void Pair_Changes(const std::vector<Line>& base, const std::vector<Line>& now, s
 // The line with some of its words replaced (nullopt: kept).  Each word
 // stays in its columns as far as the line allows: a number keeps its right
 // edge, any other word its left one, and a wider word takes the blanks
-// before the next one (one blank at least stays between two words).
+// before the next one (one blank at least stays between two words).  A
+// line whose words the user set apart with tabs keeps what stands between
+// them as it is (its columns are the tab stops').
 std::string Replace_Words(const Line& line, const std::vector<std::optional<std::string>>& words) {
+  if (line.text.find('\t') != std::string::npos) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < line.tokens.size(); ++k) {
+      out.append(line.text, at, line.tokens[k].begin - at);
+      out += k < words.size() && words[k] ? std::string_view(*words[k]) : line.token(k);
+      at = line.tokens[k].end;
+    }
+    return out.append(line.text, at, std::string::npos);
+  }
   std::string out;
   std::size_t last = 0;
   for (std::size_t k = 0; k < line.tokens.size(); ++k) {
@@ -305,13 +335,19 @@ struct Patch {
   // Which lines of `read` stand in the patch: a data line the model still
   // holds (or one the writer does not write), and the comments before a run
   // of data lines of which one at least stands (the heading of a list
-  // stays while the list keeps a line).
-  std::vector<bool> kept;
+  // stays while the list keeps a line), but for a heading the writer wrote
+  // as the file has it and writes no more (the layout changed with the
+  // model: its new heading comes in its place).
+  std::vector<bool> kept, changed_heading;
   void Mark_Kept() {
-    std::vector<bool> base_held(base.size(), false);
-    for (const int b : now_to_base)
-      if (b >= 0) base_held[static_cast<std::size_t>(b)] = true;
+    std::vector<bool> base_held(base.size(), false), base_same(base.size(), false);
+    for (std::size_t k = 0; k < now_to_base.size(); ++k)
+      if (const int b = now_to_base[k]; b >= 0) {
+        base_held[static_cast<std::size_t>(b)] = true;
+        if (equal[k]) base_same[static_cast<std::size_t>(b)] = true;
+      }
     kept.assign(read.size(), false);
+    changed_heading.assign(read.size(), false);
     std::size_t k = 0;
     while (k < read.size()) {
       const std::size_t section = k;
@@ -323,19 +359,27 @@ struct Patch {
         kept[k] = b < 0 || base_held[static_cast<std::size_t>(b)];
         any = any || kept[k];
       }
-      for (std::size_t c = section; c < data; ++c) kept[c] = any;
+      for (std::size_t c = section; c < data; ++c) {
+        const int b = read_to_base[c];
+        changed_heading[c] = b >= 0 && !base_same[static_cast<std::size_t>(b)];
+        kept[c] = any && !changed_heading[c];
+      }
     }
   }
-  // The lines of `read` from `next` to before line `until` that stand.
+  // The lines of `read` from `next` to before line `until` that stand; the
+  // writer's new headings where the first heading it changed stood.
   void Read_Up_To(std::size_t until) {
-    for (; next < until; ++next)
+    for (; next < until; ++next) {
       if (kept[next]) Emit(read[next].text, read[next].cr);
+      else if (changed_heading[next]) Flush_Pending();
+    }
   }
 
   void Build() {
     read_to_base.assign(read.size(), -1);
     base_to_read.assign(base.size(), -1);
     Pair_Data(read, 0, static_cast<int>(read.size()), base, 0, static_cast<int>(base.size()), read_to_base);
+    Pair_Comments(read, base, read_to_base);
     for (std::size_t k = 0; k < read.size(); ++k)
       if (read_to_base[k] >= 0) base_to_read[static_cast<std::size_t>(read_to_base[k])] = static_cast<int>(k);
     Pair_Changes(base, now, now_to_base, equal);
@@ -352,16 +396,21 @@ struct Patch {
     for (std::size_t k = 0; k < now.size(); ++k) {
       const int b = now_to_base[k];
       if (now[k].comment) {
-        // The writer's comments stand only before the lines it adds.
-        if (!equal[k]) pending.push_back(k);
+        // The writer's comments that the file does not hold as they are
+        // (its headings that changed, or one the file had for a list that
+        // went) stand before the next line of the patch; the others are the
+        // file's, or lines the file never had.
+        const int r = b >= 0 ? base_to_read[static_cast<std::size_t>(b)] : -1;
+        if (!equal[k] || (r >= 0 && !kept[static_cast<std::size_t>(r)])) pending.push_back(k);
         continue;
       }
       const int r = b >= 0 ? base_to_read[static_cast<std::size_t>(b)] : -1;
       if (r >= 0) {
-        pending.clear();
         const std::size_t rr = static_cast<std::size_t>(r);
-        // The file's lines before it, its comments among them.
+        // The file's lines before it, its comments among them, then the
+        // writer's headings that changed before it.
         Read_Up_To(rr);
+        Flush_Pending();
         next = rr + 1;
         Emit(equal[k] ? read[rr].text : Changed_Line(read[rr], base[static_cast<std::size_t>(b)], now[k]),
              equal[k] ? read[rr].cr : crlf);

@@ -14,8 +14,11 @@
 // of `base` in order (the reader reads them in the order the writer writes
 // them), the lines of `base` with those of `now` (equal lines, then lines of
 // the same shape between them); a value of a line that changed keeps the
-// text `read` gives it when `now` still holds the value `base` holds.  The
-// caller tells whether a patch reads back to the model (it reads and writes
+// text `read` gives it when `now` still holds the value `base` holds.  A
+// comment of `read` that `base` holds as it is, is the writer's heading:
+// when `now` writes it otherwise (the layout changed with the model: a kind
+// of calculation, a list numbered anew) the new heading stands in its
+// place; the user's own comments stay.  The caller tells whether a patch reads back to the model (it reads and writes
 // it again) and takes the next form when it does not.
 #include <string>
 #include <string_view>

@@ -60,6 +60,25 @@ TEST(File_Patch, TheUsersFileWithTheChangesOfTheModel) {
             "! Limits for selected parameters\n   1         0.0         1.0  x_Fe\n   2         0.0         1.0  y_Fe\n");
 }
 
+// A heading the writer wrote as the file has it and writes otherwise now
+// gives way to the new one, in its place: a layout changed with the model,
+// a list numbered anew when the one before it went.  The user's own
+// comment and the file's digits stay.
+TEST(File_Patch, AHeadingTheWriterChangedFollowsTheModel) {
+  struct Case {
+    const char* what;
+    std::string read, base, now, patched;
+  };
+  const Case cases[] = {
+      {"another layout", "Title\n! the user's note\n!Scale  Shape\n 1.5 2\n", "Title\n!Scale  Shape\n   1.500   2.000\n",
+       "Title\n!Sc1  Sc2\n   1.500   2.000\n", "Title\n! the user's note\n!Sc1  Sc2\n 1.5 2\n"},
+      {"the first of two lists gone", "Title\n!--\n! phase 1\n A 1.0\n!--\n! phase 2\n B 2.0\n",
+       "Title\n!--\n! phase 1\n A 1.000\n!--\n! phase 2\n B 2.000\n", "Title\n!--\n! phase 1\n B 2.000\n",
+       "Title\n!--\n! phase 1\n B 2.0\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Patched_Text(c.read, c.base, c.now, Patch_Form::Whole), c.patched) << c.what;
+}
+
 // Windows line ends and a last line without its end are kept; a line the
 // writer adds goes in with the file's line end.
 TEST(File_Patch, TheFilesLineEndsStay) {

@@ -24,7 +24,7 @@ inline void check(bool ok, const char* what) {
   }
 }
 
-inline void check_record(const Diffraction_Pattern& p, const Line_Source& s) {
+inline void check_record(const Diffraction_Pattern& p, const Line_Source& s, Pattern_Rules rules) {
   check(Pattern_Error.message.size() <= 150, "message length");
   check(Pattern_Error_Where.text.size() <= 132, "place text length");
   check(Pattern_Error_Where.line >= 0 && Pattern_Error_Where.line <= s.line_count(), "place line");
@@ -34,11 +34,15 @@ inline void check_record(const Diffraction_Pattern& p, const Line_Source& s) {
   check(p.n_points > 0, "points after success");
   check(p.x.size() == n && p.y.size() == n && p.sigma.size() == n, "array lengths");
   // Every point read is a number: finite x and y, a finite variance above
-  // 0 (a reader refuses what would make one infinite, NaN or not positive).
+  // 0 (a reader refuses what would make one infinite, NaN or negative).
+  // With the engine's rules a variance of exactly 0 is a point without a
+  // measurement, which the engine leaves out of the fit.
+  const bool engine = rules == Pattern_Rules::engine;
   for (std::size_t i = 0; i < n; ++i) {
     check(std::isfinite(p.x[i]), "finite x");
     check(std::isfinite(p.y[i]), "finite intensity");
-    check(std::isfinite(p.sigma[i]) && p.sigma[i] > 0, "finite positive variance");
+    check(std::isfinite(p.sigma[i]) && (p.sigma[i] > 0 || (engine && p.sigma[i] == 0)),
+          "finite positive variance (0 with the engine's rules)");
   }
   check(p.title.size() <= Diffraction_Pattern::title_length, "title length");
 }
@@ -54,7 +58,7 @@ int run(const uint8_t* data, size_t size, Parse parse) {
     options.rules = rules;
     if (rules == Pattern_Rules::engine) options.max_points = 70000;
     parse(s, p, options);
-    check_record(p, s);
+    check_record(p, s, rules);
   }
   return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                for (const char* tof : {"", "TOF", "TOF2"}) {
                                  s.rewind();
                                  Read_Pattern_GSAS(s, p, tof, o);
-                                 pattern_fuzz::check_record(p, s);
+                                 pattern_fuzz::check_record(p, s, o.rules);
                                }
                                return;
                              }
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              for (int bank = 0; bank < 4; ++bank) {
                                e.time_of_flight = bank % 2 == 1;
                                Read_Pattern_GSAS(s, p, {}, e, &info);
-                               pattern_fuzz::check_record(p, s);
+                               pattern_fuzz::check_record(p, s, o.rules);
                                e.continued = true;
                              }
                            });

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                Read_ISIS_Banks(s, banks, n);
                                if (!Pattern_Error.flag) {
                                  for (int g = 0; g < n; ++g)
-                                   pattern_fuzz::check_record(banks[g], s);
+                                   pattern_fuzz::check_record(banks[g], s, o.rules);
                                  p = banks[0];
                                }
                                return;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              Read_Info info;
                              for (int bank = 0; bank < 4; ++bank) {
                                Read_Multi_Bank(s, p, e, &info);
-                               pattern_fuzz::check_record(p, s);
+                               pattern_fuzz::check_record(p, s, o.rules);
                                e.continued = true;
                              }
                            });

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
+#include "engine/model/codeword.h"
 #include "engine/model/flag_codes.h"
 #include "engine/model/places.h"
 #include "engine/refine/codewords.h"
@@ -334,11 +336,50 @@ void Put_Back_Slot(engine::model::Param_Slot& now, const engine::model::Param_Sl
   put.push_back(&now);
 }
 
+// The codewords of every place of `m`, in numbering order.
+std::vector<float*> Codes_In_Order(engine::model::PCR_Model& m) {
+  std::vector<float*> codes;
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& place) {
+    codes.push_back(place.code);
+    return true;
+  });
+  return codes;
+}
+
+// The codewords put back (`put`) whose number another parameter has taken
+// since the choice (a save closed the numbers up over the codes it cleared,
+// or a box was ticked): a place not put back holds the number with another
+// codeword than it had after the choice (`after`).  Each such number is
+// given a new one, the same for every codeword put back that carried it, so
+// that the places the file tied stay tied; the multipliers are kept.  A
+// number held as it was at the choice is the file's own tie, and stays.
+void Renumber_Taken_Codes(engine::model::PCR_Model& m, engine::model::PCR_Model after,
+                          const std::vector<engine::model::Param_Slot*>& put) {
+  std::set<const float*> put_codes;
+  for (const engine::model::Param_Slot* s : put) put_codes.insert(&s->code);
+  const std::vector<float*> now = Codes_In_Order(m), then = Codes_In_Order(after);
+  std::set<int> taken;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (put_codes.count(now[k]) != 0 || *now[k] == 0.0f) continue;
+    if (now.size() == then.size() && *then[k] == *now[k]) continue;
+    taken.insert(engine::refine::Split_Codeword(*now[k]).number);
+  }
+  std::map<int, int> renumbered;
+  int next = engine::refine::Highest_Param_Number(m);
+  for (engine::model::Param_Slot* s : put) {
+    const engine::refine::Codeword_Parts c = engine::refine::Split_Codeword(s->code);
+    if (c.number <= 0 || taken.count(c.number) == 0) continue;
+    const auto [at, fresh] = renumbered.try_emplace(c.number, 0);
+    if (fresh) at->second = ++next;
+    s->code = engine::model::Encode_Codeword(at->second, c.multiplier, m.Aut);
+  }
+}
+
 // The powder kind chosen again: what the choice of intensities changed and
 // the user has not changed since goes back (the model `m`, a copy of the
 // document's, and the data file of pattern 1).  A codeword put back whose
 // number another parameter has taken since (a save closes the numbers up)
-// keeps its multiplier and asks for a new number.
+// keeps its multiplier and gets a new number (Renumber_Taken_Codes).
 void Undo_Intensity_Input(Editor& ed, engine::model::PCR_Model& m) {
   if (!ed.Doc.Powder_Before) return;
   const Intensity_Choice& u = *ed.Doc.Powder_Before;
@@ -366,15 +407,7 @@ void Undo_Intensity_Input(Editor& ed, engine::model::PCR_Model& m) {
     ed.rc.Data_File[0] = u.data_file;
     ed.rc.Data_Ext[0] = u.data_ext;
   }
-  std::map<int, int> holders;
-  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& place) {
-    if (*place.code != 0.0f) ++holders[engine::refine::Split_Codeword(*place.code).number];
-    return true;
-  });
-  for (engine::model::Param_Slot* s : put) {
-    const engine::refine::Codeword_Parts c = engine::refine::Split_Codeword(s->code);
-    if (c.number > 0 && holders[c.number] > 1) s->code = c.multiplier;
-  }
+  Renumber_Taken_Codes(m, u.after, put);
   ed.Doc.Powder_Before.reset();
 }
 

@@ -5,7 +5,8 @@
 // console engine reads and runs on a file of intensities, and a second OK
 // of the same choice changes nothing.  A profile-matching file given the
 // choice holds what the box says; the powder kind chosen again puts back
-// what the choice changed.  An annealing file opened and saved through its
+// what the choice changed, twice in a row, ties between parameters
+// included.  An annealing file opened and saved through its
 // dialogs keeps the values the user did not touch (Rmua, Ioc).  The
 // options dialog's Help shows its page.
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWidget>
@@ -49,7 +48,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Read_Text;
+using testing::Click_Radio;
 using testing::Started_With;
+using testing::Type_Into_Field;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -66,36 +67,6 @@ std::string Line_Under(const std::string& text, const std::string& head) {
   return "(no line " + head + ")";
 }
 
-// The dialog's window made active, where the keys go (a bare X server has
-// no window manager to do it); false until it is.
-bool Active(QWidget* w) {
-  if (!w || !w->isVisible()) return false;
-  if (w->isActiveWindow()) return true;
-  w->activateWindow();
-  return false;
-}
-
-bool Click_Radio(int dialog, int field) {
-  auto* radio = qobject_cast<QRadioButton*>(guikit::Qt_Field(dialog, field));
-  if (!radio || !radio->isVisible() || !radio->isEnabled()) return false;
-  QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
-  return radio->isChecked();
-}
-
-// A number typed into a field (a line or a spin box) key by key, then Tab
-// to the next field.
-bool Type_Into_Field(int dialog, int field, const std::string& text) {
-  QWidget* w = guikit::Qt_Field(dialog, field);
-  if (!Active(w)) return false;
-  QLineEdit* line = qobject_cast<QLineEdit*>(w);
-  if (!line) line = w->findChild<QLineEdit*>();
-  if (!line) return false;
-  line->setFocus();
-  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(line, QString::fromStdString(text));
-  QTest::keyClick(line, Qt::Key_Tab);
-  return true;
-}
 
 // The entry `text` of a grid cell's drop-down list chosen with the mouse.
 bool Pick_Grid_Entry(int dialog, int grid, int row, int column, const std::string& text) {
@@ -343,6 +314,87 @@ TEST(TolvexAnnealingX, ThePowderKindChosenAgainPutsBackWhatTheAnnealingChoiceCha
   });
   EXPECT_NE(told.find("Choosing the powder profile again puts back what was changed."), std::string::npos) << told;
   EXPECT_EQ(Read_Text(runs / "undone.pcr"), Read_Text(runs / "plain.pcr"));
+}
+
+// The bundled PbSO4 file with a second phase, a copy of the first whose
+// widths U, V, W, X and Y are tied to the first's (their codes the same
+// numbers) and whose other parameters are fixed.
+std::string Two_Phases_Tied_Widths(const std::string& text) {
+  const std::string phase_start = "!-------------------------------------------------------------------------------\n!  Data for PHASE";
+  const std::size_t at = text.find(phase_start);
+  std::string phase = text.substr(at);
+  for (const char* code : {"141.00     0.00   151.00   161.00", "171.00     0.00   181.00   191.00",
+                           "201.00     0.00   211.00   221.00", "231.00     0.00   241.00   251.00",
+                           "261.00   271.00   281.00   291.00"})
+    phase.replace(phase.find(code), 33, "  0.00     0.00     0.00     0.00");
+  phase.replace(phase.find("       51.00      0.000"), 23, "        0.00      0.000");
+  phase.replace(phase.find("  111.00000  121.00000  131.00000"), 33, "    0.00000    0.00000    0.00000");
+  phase.replace(phase.find("PHASE number:   1"), 17, "PHASE number:   2");
+  std::string two = text + phase;
+  two.replace(two.find("!Nph Dum Ias Nre Cry Opt Aut\n   1"), 33, "!Nph Dum Ias Nre Cry Opt Aut\n   2");
+  return two;
+}
+
+// A profile-matching file, a Rietveld file and one whose two phases share
+// their widths: in one session the annealing choice, the powder kind, the
+// annealing choice and the powder kind again, then Save.  The file is the
+// one opened, byte for byte: the values, the codes and the ties come back.
+TEST(TolvexAnnealingX, TheAnnealingChoiceUndoneTwiceLeavesTheFileAsItWas) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  const std::string pbso4 = Read_Text(runs / "pbso4.pcr");
+  const struct {
+    const char* code;
+    std::string text;
+  } files[] = {{"pm", Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_pm.pcr")},
+               {"rietveld", pbso4},
+               {"tied", Two_Phases_Tied_Widths(pbso4)}};
+  fs::current_path(runs);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.code);
+    std::ofstream(runs / (std::string(f.code) + ".pcr"), std::ios::binary) << f.text;
+    std::string told;
+    Edit_And_Save(f.code, [&told](guikit::Scenario& run) {
+      for (int round = 0; round < 2; ++round) {
+        Choice_Steps(run, dialogs::general::Radio_Annealing, &told);
+        Choice_Steps(run, dialogs::general::Radio_Powder, nullptr);
+      }
+    });
+    EXPECT_EQ(Read_Text(runs / (std::string(f.code) + ".pcr")), f.text);
+  }
+  // A save between the choice and its undo closes the numbers up over the
+  // codes the choice cleared: the codes put back are numbered anew, the
+  // widths of the two phases still under one number each (29 parameters,
+  // not 34).  The headings follow the layout back.
+  std::string told, between;
+  Edit_And_Save("tied", [&](guikit::Scenario& run) {
+    Choice_Steps(run, dialogs::general::Radio_Annealing, &told);
+    run.Step("Save between", [] { return !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save); });
+    run.Step("the file saved", [&] {
+      between = Read_Text(runs / "tied.pcr");
+      return between != files[2].text;
+    });
+    Choice_Steps(run, dialogs::general::Radio_Powder, nullptr);
+  });
+  // The file of intensities has their headings, not the profile's.
+  EXPECT_NE(between.find("!  Scale Factors"), std::string::npos) << between;
+  EXPECT_EQ(between.find("!  Scale        Shape1"), std::string::npos) << between;
+  const std::string saved = Read_Text(runs / "tied.pcr");
+  EXPECT_NE(saved.find("      29    !Number of refined parameters"), std::string::npos) << saved;
+  // The headings are the powder model's again (those of the intensities'
+  // lines stood above the profile lines), and under the widths' heading
+  // the two phases' codes are the same.
+  for (const char* gone : {"!  Scale Factors", "!  Extinction Parameters", "! Ext1", "! x-Lambda/2"})
+    EXPECT_EQ(saved.find(gone), std::string::npos) << gone << "\n" << saved;
+  const std::string widths = "!       U         V          W";
+  const std::size_t first = saved.find(widths), second = saved.find(widths, first + 1);
+  ASSERT_NE(second, std::string::npos) << saved;
+  auto codes = [&](std::size_t at) {
+    const std::string part = saved.substr(at);
+    return Line_Under(part, Line_Under(part, widths));
+  };
+  EXPECT_EQ(codes(second), codes(first)) << saved;
 }
 
 // An annealing file of the engine's tests (integrated intensities, Rmua 0,

@@ -5,19 +5,26 @@
 // edit and saves with the toolbar's Save; every save is compared byte for
 // byte with the one before it, the first with the file opened.  The one
 // field a save is meant to change is Pcr (a save writes 1: the next run
-// rewrites the file in place), and the save says so in a box.
+// rewrites the file in place), and the save says so in a box.  An edit made
+// the same way is the one change of the file saved, and the engine reads
+// the file to the value typed.
 #include <gtest/gtest.h>
 
 // Before the Qt headers: their `slots` keyword would rewrite the line
 // tables' `slots()` that these headers bring in.
+#include "editor/dialogs/atoms_page.h"
+#include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/general_dialog.h"
+#include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/output_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
+#include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/restraints_dialog.h"
 #include "engine/control/model.h"
+#include "engine/console/console_run_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/run/run_files.h"
 
@@ -26,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -45,6 +53,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "editor/qt/qt_started_test.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -66,11 +75,13 @@ struct Edit {
 };
 
 // One control file of the table: where it is in the source tree, and the
-// edits that make it a variant.
+// edits that make it a variant (its lines given other texts, then the whole
+// text given another form).
 struct Control_File {
   std::string name;  // the test's name
   std::string path;  // from the source root
   std::vector<Edit> edits{};
+  std::function<std::string(std::string)> form{};
 };
 
 std::ostream& operator<<(std::ostream& os, const Control_File& f) { return os << f.path; }
@@ -94,11 +105,11 @@ struct Placed {
   std::string error;
 };
 
-Placed Place(const fs::path& source, const fs::path& folder, const std::vector<Edit>& edits) {
+Placed Place(const fs::path& source, const fs::path& folder, const Control_File& c) {
   Placed out;
   out.pcr = folder / source.filename();
   std::string text = Read_Text(source);
-  for (const Edit& e : edits) {
+  for (const Edit& e : c.edits) {
     const std::size_t at = text.find(e.from);
     if (at == std::string::npos) {
       out.error = "the variant's line \"" + e.from + "\" is not in the file";
@@ -106,6 +117,7 @@ Placed Place(const fs::path& source, const fs::path& folder, const std::vector<E
     }
     text.replace(at, e.from.size(), e.to);
   }
+  if (c.form) text = c.form(text);
   std::ofstream(out.pcr, std::ios::binary) << text;
   // The files the reader names that are not there yet (a data file, a
   // resolution or profile-intensity file).
@@ -473,17 +485,14 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   const Control_File& c = GetParam();
   guikit::Scratch_Home home("tolvex_unedited");
   const fs::path source = testing::Source_Root() / c.path;
-  const Placed placed = Place(source, home.path, c.edits);
+  const Placed placed = Place(source, home.path, c);
   ASSERT_TRUE(placed.ok) << c.path << " does not open: " << placed.error;
-  guikit::Fresh_Qt_Kit();
-  static std::string code;
-  code = source.stem().string();
-  static char name[] = "tolvex";
-  static char* argv[] = {name, code.data(), nullptr};
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
+  auto ed = testing::Started_With(source.stem().string());
   guikit::Scenario run;
+  // Every step waits for its state (a dialog shown, a box, the file
+  // written): no pause between them (a pause of 50 ms made a row take 10
+  // to 30 s, all but a second of it waiting).
+  run.Pause_After_Success(0);
   Sweep sweep{c, placed, *ed, run, Read_Text(placed.pcr), Read_Text(placed.pcr), Inode(placed.pcr)};
   run.Step("the file open", [&] { return !ed->Doc.Current_Code.empty() && guikit::Qt_Dialog(cmd::Main_Dialog); });
   sweep.Save("the plain save");
@@ -507,6 +516,21 @@ std::string Sx_Weighted(int iwg) {
   return line;
 }
 
+// The file as a Windows editor keeps it: a byte-order mark, the lines
+// ended by CR LF, and tabs between the cell's values and the first atom's
+// names and x.
+const std::string Pbso4_Cell = "   8.486784   5.401318   6.964567  90.000000  90.000000  90.000000";
+const std::string Pb_Line = "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0";
+const std::string Pb_Tabbed = "Pb\tPb\t0.19190\t0.25000  0.16320  1.83000   0.50000   0   0   0    0";
+std::string Windows_Form(std::string text) {
+  if (const std::size_t cell = text.find(Pbso4_Cell); cell != std::string::npos)
+    text.replace(cell, Pbso4_Cell.size(), "\t8.486784\t5.401318\t6.964567\t90.000000\t90.000000\t90.000000");
+  if (const std::size_t pb = text.find(Pb_Line); pb != std::string::npos) text.replace(pb, Pb_Line.size(), Pb_Tabbed);
+  std::string out = "\xEF\xBB\xBF";
+  for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return out;
+}
+
 const Control_File Files[] = {
     {"CorundumXray", "examples/corundum/corundum.pcr"},
     {"EnergyDispersive", "examples/eds/eds.pcr"},
@@ -516,9 +540,12 @@ const Control_File Files[] = {
     {"SymmetryModesNeutron", "examples/modes/modes.pcr"},
     {"SymmetryModesXray", "examples/modes/modes_x.pcr"},
     {"Pbso4Xray", "examples/pbso4/pbso4.pcr"},
+    {"Pbso4WindowsLineEndsTabsAndByteOrderMark", "examples/pbso4/pbso4.pcr", {}, Windows_Form},
     {"Pbso4RigidBody", "examples/pbso4/pbso4_rigid.pcr"},
     {"Pbso4ZMatrix", "examples/pbso4/pbso4_zmatrix.pcr"},
     {"TimeOfFlight", "examples/tof/tof.pcr"},
+    // A bank on the other side of the beam, its 2theta given negative.
+    {"TimeOfFlightNegativeBank", "examples/tof/tof.pcr", {{"    0.00   145.000  0.00", "    0.00   -90.000  0.00"}}},
     {"BasisFunctions", "editor/dialogs/testdata/basis_functions.pcr"},
     {"SplitProfile", "engine/console/testdata/alumina_held_split.pcr"},
     {"AxialDivergence", "engine/console/testdata/axial.pcr"},
@@ -574,6 +601,375 @@ const Control_File Files[] = {
 
 INSTANTIATE_TEST_SUITE_P(ControlFiles, Unedited, ::testing::ValuesIn(Files),
                          [](const ::testing::TestParamInfo<Control_File>& info) { return info.param.name; });
+
+// The lines of `after` that are not in `before` ("+") and those of `before`
+// that are not in `after` ("-"), in the order of the files (their longest
+// common run of lines left out).
+std::vector<std::string> Changed_Lines(const std::string& before, const std::string& after) {
+  std::vector<std::string> a, b;
+  std::istringstream ia(before), ib(after);
+  for (std::string l; std::getline(ia, l);) a.push_back(l);
+  for (std::string l; std::getline(ib, l);) b.push_back(l);
+  std::vector<std::vector<int>> common(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+  for (std::size_t i = a.size(); i-- > 0;)
+    for (std::size_t j = b.size(); j-- > 0;)
+      common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+  std::vector<std::string> out;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && j < b.size() && a[i] == b[j]) {
+      ++i, ++j;
+    } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
+      out.push_back("-" + a[i++]);
+    } else {
+      out.push_back("+" + b[j++]);
+    }
+  }
+  return out;
+}
+
+
+// One edit through the dialogs with the mouse and the keys: its steps, the
+// lines it changes in the file (as Changed_Lines gives them), and what the
+// engine reads from the file saved.
+struct Edit_Case {
+  std::string name;
+  std::string file;  // from examples/
+  std::function<std::string(std::string)> variant{};
+  std::function<void(guikit::Scenario&)> steps;
+  std::vector<std::string> changes;
+  std::function<bool(const engine::model::PCR_Model&)> read_back;
+};
+
+// Steps that click, type or press while their dialog is shown and no box
+// (nor, over a dialog that opens pages, a page) stands over it.
+bool Free(int dialog) {
+  const bool hub = dialog == dialogs::Refinement_Dialog_Id || dialog == dialogs::Patterns_Dialog_Id;
+  return Shown(dialog) && !(hub && Page_Over(dialog)) && !QApplication::activeModalWidget();
+}
+std::function<bool()> Main_Button(std::string name) {
+  return [name] { return !QApplication::activeModalWidget() && guikit::Click_Dialog_Button(cmd::Main_Dialog, name); };
+}
+std::function<bool()> Tab_Of(int dialog, int tabs, int page) {
+  return [=] {
+    bool enabled = false;
+    return Free(dialog) && Click_Tab(dialog, tabs, page, &enabled) && enabled;
+  };
+}
+std::function<bool()> Button(int dialog, int field) {
+  return [=] {
+    bool enabled = false;
+    return Free(dialog) && Click_Field(dialog, field, &enabled) && enabled;
+  };
+}
+std::function<bool()> Ok(int dialog) {
+  return [=] { return Free(dialog) && Press(guikit::Qt_Dialog(dialog), "OK"); };
+}
+std::function<bool()> Gone(int dialog) { return [=] { return !Shown(dialog); }; }
+
+void Refinement_Page(guikit::Scenario& run, int phase, int button, int page) {
+  using dialogs::Refinement_Dialog_Id;
+  run.Step("Refinement", Main_Button("Refinement"));
+  run.Step("the phase's tab", Tab_Of(Refinement_Dialog_Id, dialogs::Phase_Tabs, dialogs::Phase_Tabs + phase));
+  run.Step("the page's button", Button(Refinement_Dialog_Id, button));
+  run.Step("the page shown", [page] { return Shown(page); });
+}
+void Close_Page(guikit::Scenario& run, int page) {
+  run.Step("the page's OK", Ok(page));
+  run.Step("the page closed", Gone(page));
+  run.Step("Refinement's OK", Ok(dialogs::Refinement_Dialog_Id));
+  run.Step("Refinement closed", Gone(dialogs::Refinement_Dialog_Id));
+}
+std::function<bool()> Typed(int dialog, int grid, int row, int column, std::string text) {
+  return [=] { return Free(dialog) && guikit::Type_Into_Grid(dialog, grid, row, column, text); };
+}
+
+// The Atoms page of phase 1, the cells typed, OK, OK.
+std::function<void(guikit::Scenario&)> Atoms_Typed(std::vector<std::pair<std::pair<int, int>, std::string>> cells) {
+  return [cells](guikit::Scenario& run) {
+    Refinement_Page(run, 1, 1470, dialogs::Atoms_Dialog_Id);
+    for (const auto& [at, text] : cells)
+      run.Step("a cell typed", Typed(dialogs::Atoms_Dialog_Id, dialogs::atoms::Grid_Atoms, at.first, at.second, text));
+    Close_Page(run, dialogs::Atoms_Dialog_Id);
+  };
+}
+
+// The Instrumental page of pattern 1: the bank angle it shows kept in
+// `shown`, the cells of its line typed, OK, OK.
+std::function<void(guikit::Scenario&)> Instrumental_Typed(std::shared_ptr<std::string> shown,
+                                                          std::vector<std::pair<int, std::string>> cells) {
+  return [shown, cells](guikit::Scenario& run) {
+    using dialogs::Instrumental_Dialog_Id;
+    run.Step("Refinement", Main_Button("Refinement"));
+    run.Step("the pattern's tab", Tab_Of(dialogs::Refinement_Dialog_Id, dialogs::Pattern_Tabs, dialogs::Pattern_Tabs + 1));
+    run.Step("Instrumental", Button(dialogs::Refinement_Dialog_Id, 1466));
+    run.Step("the bank seen", [shown] {
+      auto* t = qobject_cast<QTableWidget*>(guikit::Qt_Field(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main));
+      if (!Shown(Instrumental_Dialog_Id) || !t || !t->item(0, 6)) return false;
+      *shown = t->item(0, 6)->text().trimmed().toStdString();
+      return true;
+    });
+    for (const auto& [column, text] : cells)
+      run.Step("a cell typed", Typed(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main, 1, column, text));
+    Close_Page(run, Instrumental_Dialog_Id);
+  };
+}
+
+std::vector<Edit_Case> Edit_Cases() {
+  using engine::model::Atom_Column;
+  using engine::model::PCR_Model;
+  std::vector<Edit_Case> c;
+  // The cell's a.
+  c.push_back({"cell", "pbso4/pbso4.pcr", {},
+               [](guikit::Scenario& run) {
+                 Refinement_Page(run, 1, 1472, dialogs::Profile_Dialog_Id);
+                 run.Step("a typed", Typed(dialogs::Profile_Dialog_Id, dialogs::profile::Grid_Cell, 1, 1, "8.4868"));
+                 Close_Page(run, dialogs::Profile_Dialog_Id);
+               },
+               {"-   8.486784   5.401318   6.964567  90.000000  90.000000  90.000000",
+                "+   8.486800   5.401318   6.964567  90.000000  90.000000  90.000000"},
+               [](const PCR_Model& m) { return m.phase_pattern(1, 1).Phase_Cell[0] == 8.4868f; }});
+  // Pb's x changed by less than the file's last digit, S's B.
+  c.push_back({"atoms", "pbso4/pbso4.pcr", {}, Atoms_Typed({{{1, 3}, "0.191905"}, {{2, 9}, "1.5"}}),
+               {"-" + Pb_Line, "+Pb     Pb    0.191905  0.25000  0.16320  1.83000   0.50000   0   0   0    0",
+                "-S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0",
+                "+S      S      0.06940  0.25000  0.67970  1.50000   0.50000   0   0   0    0"},
+               [](const PCR_Model& m) {
+                 return m.atom(1).P(Atom_Column::X) == 0.191905f && m.atom(2).P(Atom_Column::Biso) == 1.5f;
+               }});
+  // A value changed and changed back in a second visit: nothing changes.
+  c.push_back({"changed back", "pbso4/pbso4.pcr", {},
+               [](guikit::Scenario& run) {
+                 Atoms_Typed({{{1, 3}, "0.3"}})(run);
+                 Atoms_Typed({{{1, 3}, "0.19190"}})(run);
+               },
+               {}, [](const PCR_Model& m) { return m.atom(1).P(Atom_Column::X) == 0.1919f; }});
+  // Pb's y refined: its box ticked gets the next number, and the count
+  // follows.
+  c.push_back({"codeword", "pbso4/pbso4.pcr", {},
+               [](guikit::Scenario& run) {
+                 Refinement_Page(run, 1, 1470, dialogs::Atoms_Dialog_Id);
+                 run.Step("Pb's y box", [] {
+                   return Free(dialogs::Atoms_Dialog_Id) &&
+                          guikit::Click_Grid_Check(dialogs::Atoms_Dialog_Id, dialogs::atoms::Grid_Atoms, 1, 6, true);
+                 });
+                 Close_Page(run, dialogs::Atoms_Dialog_Id);
+               },
+               {"-      29    !Number of refined parameters", "+      30    !Number of refined parameters",
+                "-                 141.00     0.00   151.00   161.00      0.00",
+                "+                 141.00   301.00   151.00   161.00      0.00"},
+               [](const PCR_Model& m) { return m.atom(1).C(Atom_Column::Y) == 301.0f; }});
+  // The magnetic phase's propagation vector given more digits than its
+  // cell shows.
+  c.push_back({"propagation vector", "helix/helix.pcr", {},
+               [](guikit::Scenario& run) {
+                 Refinement_Page(run, 2, 1471, dialogs::Vectors_Dialog_Id);
+                 run.Step("kz typed", Typed(dialogs::Vectors_Dialog_Id, 1512, 1, 5, "0.1814286"));
+                 Close_Page(run, dialogs::Vectors_Dialog_Id);
+               },
+               {"-   0.0000000   0.0000000   0.1800000          Propagation Vector  1",
+                "+   0.0000000   0.0000000   0.1814286          Propagation Vector  1"},
+               [](const PCR_Model& m) { return m.phase(2).Vectors.at(0).K[2] == 0.1814286f; }});
+  // A region excluded: its count typed, its limits typed.
+  c.push_back({"excluded region", "pbso4/pbso4.pcr", {},
+               [](guikit::Scenario& run) {
+                 using dialogs::Excluded_Dialog_Id;
+                 run.Step("Patterns", Main_Button("Patterns"));
+                 run.Step("Excluded Regions", [] {
+                   bool enabled = false;
+                   return Free(dialogs::Patterns_Dialog_Id) &&
+                          By_Text(dialogs::Patterns_Dialog_Id, "Excluded Regions")(enabled) && enabled;
+                 });
+                 run.Step("the count typed", [] {
+                   return Free(Excluded_Dialog_Id) && testing::Type_Into_Field(Excluded_Dialog_Id, dialogs::excluded::Spin_Count, "1");
+                 });
+                 run.Step("low", Typed(Excluded_Dialog_Id, dialogs::excluded::Grid_Regions, 1, 1, "100"));
+                 run.Step("high", Typed(Excluded_Dialog_Id, dialogs::excluded::Grid_Regions, 1, 2, "120"));
+                 run.Step("the regions' OK", Ok(Excluded_Dialog_Id));
+                 run.Step("the regions closed", Gone(Excluded_Dialog_Id));
+                 run.Step("Patterns' OK", Ok(dialogs::Patterns_Dialog_Id));
+                 run.Step("Patterns closed", Gone(dialogs::Patterns_Dialog_Id));
+               },
+               {"-   0   7   0   0   0   0   0   0   0   0   0   0   0   0",
+                "+   0   7   0   1   0   0   0   0   0   0   0   0   0   0", "+! Excluded regions (LowT  HighT) for Pattern#  1",
+                "+      100.00      120.00", "+! "},
+               [](const PCR_Model& m) {
+                 return m.pattern(1).Nex == 1 && m.pattern(1).Excluded.at(0) == std::array<float, 2>{100.0f, 120.0f};
+               }});
+  // The weighting of the pattern.
+  c.push_back({"weighting", "pbso4/pbso4.pcr", {},
+               [](guikit::Scenario& run) {
+                 run.Step("Refinement", Main_Button("Refinement"));
+                 run.Step("the pattern's tab", Tab_Of(dialogs::Refinement_Dialog_Id, dialogs::Pattern_Tabs, dialogs::Pattern_Tabs + 1));
+                 run.Step("Maximum likelihood", [] {
+                   return Free(dialogs::Refinement_Dialog_Id) && testing::Click_Radio(dialogs::Refinement_Dialog_Id, dialogs::refinement::Radio_ML);
+                 });
+                 run.Step("Refinement's OK", Ok(dialogs::Refinement_Dialog_Id));
+                 run.Step("Refinement closed", Gone(dialogs::Refinement_Dialog_Id));
+               },
+               {"-   0   7   0   0   0   0   0   0   0   0   0   0   0   0",
+                "+   0   7   0   0   0   0   1   0   0   0   0   0   0   0"},
+               [](const PCR_Model& m) { return m.pattern(1).Iwg == 1; }});
+  // A line the user wrote with tabs keeps them around the value changed.
+  c.push_back({"tabs", "pbso4/pbso4.pcr",
+               [](std::string t) { return t.replace(t.find(Pb_Line), Pb_Line.size(), Pb_Tabbed); },
+               Atoms_Typed({{{1, 3}, "0.191905"}}),
+               {"-" + Pb_Tabbed, "+Pb\tPb\t0.191905\t0.25000  0.16320  1.83000   0.50000   0   0   0    0"},
+               [](const PCR_Model& m) { return m.atom(1).P(Atom_Column::X) == 0.191905f; }});
+  // The file a Windows editor kept: the byte-order mark, the CR LF ends and
+  // the tabs stay about the one value typed.
+  c.push_back({"Windows line ends, tabs and a byte-order mark", "pbso4/pbso4.pcr", Windows_Form,
+               Atoms_Typed({{{2, 9}, "1.5"}}),
+               {"-S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\r",
+                "+S      S      0.06940  0.25000  0.67970  1.50000   0.50000   0   0   0    0\r"},
+               [](const PCR_Model& m) { return m.atom(2).P(Atom_Column::Biso) == 1.5f; }});
+  // A bank on the other side of the beam: the page shows its 2theta as the
+  // file gives it, negative; a value typed on its line leaves it so, and a
+  // negative angle typed is written as typed (the engine reads each as its
+  // magnitude).
+  const std::string bank_line = "     0.000   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0";
+  auto other_side = [](std::string t) {
+    const std::string given = "    0.00   145.000  0.00";
+    return t.replace(t.find(given), given.size(), "    0.00   -90.000  0.00");
+  };
+  auto shown_bank = std::make_shared<std::string>();
+  auto instrumental = [shown_bank](std::vector<std::pair<int, std::string>> cells) {
+    return Instrumental_Typed(shown_bank, std::move(cells));
+  };
+  auto seen_negative = [shown_bank](const PCR_Model& m, float bank) {
+    EXPECT_EQ(*shown_bank, "-90.0000");
+    return m.pattern(1).Bank_Angle == bank;
+  };
+  c.push_back({"a bank given negative, its zero typed", "tof/tof.pcr", other_side, instrumental({{1, "1.5"}}),
+               {"-" + bank_line, "+     1.500   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0"},
+               [seen_negative](const PCR_Model& m) { return seen_negative(m, 90.0f); }});
+  c.push_back({"a bank given negative, another typed", "tof/tof.pcr", other_side, instrumental({{7, "-145"}}),
+               {"-" + bank_line, "+     0.000   11.00  7450.000    0.00    -2.000    0.00  -145.000  0.00   0"},
+               [seen_negative](const PCR_Model& m) { return seen_negative(m, 145.0f); }});
+  return c;
+}
+
+// Each edit on a fresh copy of its file: tolvex started on it, the edit
+// made with the mouse and the keys, Save, Exit.  The file saved differs from
+// the one opened in the lines of the edit alone, and the engine reads it to
+// the values typed; the console engine runs the first.
+TEST(Edited, AnEditIsTheOneChangeOfTheFileSavedAndTheEngineReadsIt) {
+  bool ran = false;
+  for (const Edit_Case& e : Edit_Cases()) {
+    SCOPED_TRACE(e.name);
+    guikit::Scratch_Home home("tolvex_edited");
+    const fs::path example = testing::Source_Root() / "examples" / e.file;
+    std::string original = Read_Text(example);
+    if (e.variant) original = e.variant(original);
+    const fs::path pcr = home.path / example.filename();
+    std::ofstream(pcr, std::ios::binary) << original;
+    for (const auto& f : fs::directory_iterator(example.parent_path()))
+      if (f.path().extension() == ".dat") fs::copy_file(f.path(), home.path / f.path().filename());
+    const std::string code = example.stem().string();
+    auto ed = testing::Started_With(code);
+    guikit::Scenario run;
+    run.Pause_After_Success(0);
+    std::vector<std::string> boxes;
+    run.Step("the file open", [&] { return !ed->Doc.Current_Code.empty() && guikit::Qt_Dialog(cmd::Main_Dialog); });
+    e.steps(run);
+    const ino_t opened = Inode(pcr);
+    run.Step("Save", [&] {
+      if (Answer_Box(boxes)) return false;
+      return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+    });
+    run.Step("Exit", [&] {
+      if (Answer_Box(boxes)) return false;
+      return (Inode(pcr) != opened || e.changes.empty()) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+    });
+    run.Start();
+    Editor_Main(*ed);
+    ASSERT_TRUE(run.Done()) << run.Report();
+    for (const std::string& b : boxes) ADD_FAILURE() << "a box: " << b;
+    const std::string saved = Read_Text(pcr);
+    EXPECT_EQ(Changed_Lines(original, saved), e.changes) << saved;
+    engine::run::Run_Context rc;
+    std::ostream dropped(nullptr);
+    rc.Console_Out = &dropped;
+    rc.Work_Folder = home.path.string() + "/";
+    rc.Code = code;
+    engine::control::Read_PCR_Text(rc, saved);
+    EXPECT_TRUE(e.read_back(rc.Model)) << saved;
+    if (!ran) {
+      const engine::console::testing::Console_Outcome o =
+          engine::console::testing::Run_Console(home.path.string() + "/", {code});
+      EXPECT_EQ(o.status, 0) << o.screen;
+      ran = true;
+    }
+  }
+}
+
+// One session over two files: the PbSO4 example edited and saved, the time
+// of flight example (its bank at -90) opened after it, edited and saved,
+// then the first opened again and saved untouched.  Each save is its file
+// as read with the one edit: the second file is patched from its own text,
+// not the first's, and the file saved reads back to a save that changes
+// nothing.
+TEST(Edited, ASecondFileOpenedAfterASaveAndTheFirstOpenedAgainKeepTheirOwnTexts) {
+  guikit::Scratch_Home home("tolvex_second");
+  const fs::path examples = testing::Source_Root() / "examples";
+  const std::string pbso4 = Read_Text(examples / "pbso4" / "pbso4.pcr");
+  std::string tof = Read_Text(examples / "tof" / "tof.pcr");
+  const std::string bank = "    0.00   145.000  0.00";
+  tof.replace(tof.find(bank), bank.size(), "    0.00   -90.000  0.00");
+  std::ofstream(home.path / "pbso4.pcr", std::ios::binary) << pbso4;
+  std::ofstream(home.path / "tof.pcr", std::ios::binary) << tof;
+  for (const char* data : {"pbso4/pbso4.dat", "tof/tof.dat"})
+    fs::copy_file(examples / data, home.path / fs::path(data).filename());
+  auto ed = testing::Started_With("pbso4");
+  guikit::Scenario run;
+  run.Pause_After_Success(0);
+  std::vector<std::string> boxes;
+  std::string first_saved;
+  auto save = [&](const std::string& name, const fs::path& file) {
+    auto inode = std::make_shared<ino_t>(0);
+    run.Step("Save " + name, [&, inode, file] {
+      if (Answer_Box(boxes)) return false;
+      *inode = Inode(file);
+      return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+    });
+    run.Step(name + " saved", [&, inode, file] {
+      return !Answer_Box(boxes) && Inode(file) != *inode && !guikit::Held_By_Modal(guikit::Main_Window);
+    });
+  };
+  auto open = [&](const std::string& name) {
+    run.Step("Open " + name, [&] { return !Answer_Box(boxes) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+    run.Step(name + " chosen", [&, name] { return guikit::Type_Into_Chooser((home.path / name).string()); });
+    run.Step(name + " open", [&, name] { return fs::path(ed->Doc.Current_Code).filename() == fs::path(name).stem(); });
+  };
+  run.Step("the file open", [&] { return !ed->Doc.Current_Code.empty() && guikit::Qt_Dialog(cmd::Main_Dialog); });
+  Atoms_Typed({{{2, 9}, "1.5"}})(run);
+  save("pbso4", home.path / "pbso4.pcr");
+  run.Step("pbso4 kept", [&] {
+    first_saved = Read_Text(home.path / "pbso4.pcr");
+    return true;
+  });
+  open("tof.pcr");
+  auto shown = std::make_shared<std::string>();
+  Instrumental_Typed(shown, {{1, "1.5"}})(run);
+  save("tof", home.path / "tof.pcr");
+  open("pbso4.pcr");
+  save("pbso4 again", home.path / "pbso4.pcr");
+  run.Step("Exit", [&] { return !Answer_Box(boxes) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const std::string& b : boxes) ADD_FAILURE() << "a box: " << b;
+  const std::vector<std::string> s_line = {
+      "-S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0",
+      "+S      S      0.06940  0.25000  0.67970  1.50000   0.50000   0   0   0    0"};
+  EXPECT_EQ(Changed_Lines(pbso4, first_saved), s_line);
+  EXPECT_EQ(Read_Text(home.path / "pbso4.pcr"), first_saved);
+  EXPECT_EQ(*shown, "-90.0000");
+  const std::vector<std::string> zero_line = {
+      "-     0.000   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0",
+      "+     1.500   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0"};
+  EXPECT_EQ(Changed_Lines(tof, Read_Text(home.path / "tof.pcr")), zero_line);
+}
 
 }  // namespace
 }  // namespace editor

@@ -16,6 +16,7 @@
 #include "engine/console/console_run_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace engine::console {
 namespace {
@@ -439,6 +440,39 @@ TEST(PatternFiles, AnIntensityFileWithATabAfterItsFormatOrAByteOrderMarkIsRead) 
   const std::string reference = run(intensities);
   EXPECT_EQ(run(tabbed), reference);
   EXPECT_EQ(run(Byte_Order_Mark + intensities), reference);
+}
+
+// Records of fixed columns with a tab before a field, which has no known
+// width there: the intensity file from its tenth line on as an editor that
+// tabifies writes it (a tab taken for one column glued the domain code to
+// sigma: those reflections were left out with the code 0 and the run ended
+// with status 0), and a GSAS STD bank with a tab in a record.  The run
+// stops, naming the file, the line and the field.
+TEST(PatternFiles, ATabAmongFixedColumnsStopsTheRunNamingItsLine) {
+  const std::string tab_text = ": \"a tab at column ";
+  const fs::path job = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
+  std::string intensities = Read_Text(job / "sx_sim.int");
+  std::size_t tenth = 0;
+  for (int k = 1; k < 10; ++k) tenth = intensities.find('\n', tenth) + 1;
+  intensities = intensities.substr(0, tenth) + orbelin::text::testing::Tabs_At_Stops(intensities.substr(tenth));
+  Scratch_Folder dir;
+  dir.write("sx_sim.pcr", Read_Text(job / "sx_sim.pcr"));
+  dir.write("sx_sim.int", intensities);
+  const testing::Console_Outcome crystal = testing::Run_Console(dir.folder(), {"sx_sim"});
+  EXPECT_EQ(crystal.status, 1);
+  EXPECT_NE(crystal.screen.find(" => file sx_sim.int, line 10, field reflection" + tab_text + "13, among the fixed columns "
+                                "of the record: a tab has no known width there; write blanks in its place\""),
+            std::string::npos)
+      << crystal.screen;
+
+  std::string bank = gsas_std("");
+  const std::size_t third = bank.find("\n 1", bank.find("BANK"));
+  bank.replace(third + 1, 1, "\t");
+  Corundum_From tabbed("corundum.gsa", 12, bank);
+  const testing::Console_Outcome o = tabbed.run();
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.screen.find(" => file corundum.gsa, line 3, field "), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find(tab_text + "1, among"), std::string::npos) << o.screen;
 }
 
 // The counts of a GSAS STD bank that are 0 (a beam stop) are fitted as

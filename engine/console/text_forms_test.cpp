@@ -1,7 +1,9 @@
 // Every text file a run reads, in each form users write it (tabs between
 // and after fields, a line that starts with a tab, a byte-order mark,
 // Windows line ends): the run goes as on the file itself, with the same
-// status, the same warnings and the same files written.
+// status, the same warnings and the same files written.  A file of records
+// of fixed columns takes no tab before a field (a tab has no known width
+// there): the run stops at the first, naming the file and the line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,11 +26,13 @@ using run::testing::Scratch_Folder;
 const fs::path Source = fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path();
 
 // A run: the folder its files come from, the files copied, its code, and
-// the files of them it reads as text (the control file first).
+// the files of them it reads as text (the control file first); the file of
+// records of fixed columns, if any.
 struct Run_Files {
   fs::path from;
   std::vector<std::string> files;
   std::string code;
+  std::string fixed_columns = {};
 };
 
 // What a run shows of its reading: its status, its warning lines and the
@@ -39,6 +43,7 @@ struct Run_Result {
   int status = -1;
   std::vector<std::string> warnings;
   std::map<std::string, std::string> written;
+  std::string screen;
 };
 
 std::string Without_Times(const std::string& text) {
@@ -56,6 +61,7 @@ Run_Result Run_With(const Run_Files& r, const std::string& changed, const std::s
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {r.code});
   Run_Result result;
   result.status = o.status;
+  result.screen = o.screen;
   std::istringstream screen(o.screen);
   for (std::string line; std::getline(screen, line);)
     if (line.find("arning") != std::string::npos) result.warnings.push_back(line);
@@ -76,7 +82,7 @@ TEST(TextForms, EveryFileARunReadsReadsAsItselfInTheFormsUsersWriteIt) {
       {Source / "examples" / "tof", {"tof.pcr", "tof.dat"}, "tof"},
       {Source / "engine" / "console" / "testdata", {"two_banks.pcr", "two_banks.gsa", "two_banks.irf"},
        "two_banks"},
-      {Source / "engine" / "job" / "testdata", {"sx_sim.pcr", "sx_sim.int"}, "sx_sim"},
+      {Source / "engine" / "job" / "testdata", {"sx_sim.pcr", "sx_sim.int"}, "sx_sim", "sx_sim.int"},
   };
   for (const Run_Files& r : runs) {
     const Run_Result reference = Run_With(r, "", "");
@@ -86,6 +92,13 @@ TEST(TextForms, EveryFileARunReadsReadsAsItselfInTheFormsUsersWriteIt) {
       for (const auto& v : orbelin::text::testing::Valid_Variants(Read_Text(r.from / file))) {
         SCOPED_TRACE(file + ", " + v.name);
         const Run_Result changed = Run_With(r, file, v.text);
+        if (file == r.fixed_columns && v.tabs_among_fields) {
+          EXPECT_EQ(changed.status, 1);
+          EXPECT_NE(changed.screen.find(" => file " + file + ", line 4, field reflection: \"a tab at column"),
+                    std::string::npos)
+              << changed.screen;
+          continue;
+        }
         EXPECT_EQ(changed.status, reference.status);
         EXPECT_EQ(changed.warnings, reference.warnings);
         for (const auto& [name, text] : reference.written) {

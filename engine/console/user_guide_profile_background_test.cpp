@@ -71,8 +71,9 @@ std::vector<Background_Point> background_points(const std::string& pcr) {
 
 // The generated pattern: the calculation of testdata/organic_calc.pcr (its
 // calculated column of the profile file), with a deviation of the square
-// root of each count added.
-std::vector<Point> generated_pattern() {
+// root of each count added; `reflections`, those of the profile file's list
+// within the range (3 to 63 degrees).
+std::vector<Point> generated_pattern(int& reflections) {
   Scratch_Folder dir;
   std::string range = "XYDATA\nINTER 1 1 2 0.01\nTEMP 295\n! the range of the calculation\n!\n!\n";
   for (int i = 0; i <= 6000; ++i) {
@@ -86,7 +87,15 @@ std::vector<Point> generated_pattern() {
   EXPECT_EQ(o.status, 0) << o.screen;
   std::vector<Point> calc;
   bool points = false;
+  reflections = 0;
   for (const std::string& l : Lines_Of(dir.read("organic_calc.prf"))) {
+    // A reflection of the list below the points: its position, then its
+    // indices in parentheses.
+    if (points && l.find('(') != std::string::npos) {
+      const double x = std::atof(l.c_str());
+      if (x >= 3.0 && x <= 63.0) ++reflections;
+      continue;
+    }
     if (l.rfind(" 2Theta", 0) == 0) {
       points = true;
       continue;
@@ -183,9 +192,35 @@ std::string with_background(std::string pcr, const std::vector<double>& values, 
   return out;
 }
 
+// The lines of a control file with its points held that the guide shows,
+// numbered: the range line, the points and the count of parameters, then
+// the cell with its codewords.
+std::string held_lines(const std::string& pcr) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  auto line_with = [&](const char* text) {
+    for (std::size_t i = 0; i < ls.size(); ++i)
+      if (ls[i].find(text) != std::string::npos) return i + 1;
+    return std::size_t{0};
+  };
+  const std::size_t range = line_with("!     Thmin"), count = line_with("!Number of refined"),
+                    cell = line_with("#Cell Info");
+  EXPECT_TRUE(range > 0 && count > range && cell > count);
+  std::string shown;
+  for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{{range, count}, {cell, cell + 2}}) {
+    std::string part = testing::Numbered(pcr, a, b);
+    part = part.substr(part.find('\n') + 1);
+    shown += (shown.empty() ? "" : "  ...\n") + part.substr(0, part.rfind("```"));
+  }
+  return Fenced(shown);
+}
+
 TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
-  const std::vector<Point> pattern = generated_pattern();
+  int reflections = 0;
+  const std::vector<Point> pattern = generated_pattern(reflections);
   ASSERT_EQ(pattern.size(), 6001u);
+  EXPECT_NE(testing::Guide_Text().find("pattern of " + std::to_string(reflections) + " reflections from 3 to 63°"),
+            std::string::npos)
+      << reflections;
   const std::string data = xy_file(pattern), start = Read_Text(testdata("organic_pm.pcr"));
   // The background the pattern was made with: the calculation's points.
   const std::vector<Background_Point> made =
@@ -207,7 +242,9 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   for (const Background_Point& b : made) bottom.push_back(bottom_of_counts(pattern, b.x));
   Scratch_Folder held;
   held.write("organic.dat", data);
-  held.write("organic_pm.pcr", with_background(start, bottom, false));
+  const std::string held_pcr = with_background(start, bottom, false);
+  held.write("organic_pm.pcr", held_pcr);
+  Expect_Guide_Block("pm-background-held", held_lines(held_pcr));
   const std::vector<double> b_held = runs(held, 2);
   std::vector<double> reached;
   for (const Background_Point& b : background_points(held.read("organic_pm.pcr")))

@@ -481,5 +481,36 @@ TEST(UserGuide, ABankOnTheOtherSideOfTheBeam) {
   Expect_Guide_Block("tof-negative-bank", Fenced(said));
 }
 
+// Section 11: with a resolution file (Res 5) the bank's 2theta is its
+// TWOTH, in place of the control file's 2ThetaBank, which is neither added
+// nor read: the two-bank fixture with both patterns' 2ThetaBank 0 or 100 in
+// place of 145 fits as it does.
+TEST(UserGuide, TheResolutionFilesBankAngleTakesThePlaceOfTheControlFiles) {
+  auto fit = [](const std::string& angle) {
+    Scratch_Folder dir;
+    for (const char* name : {"two_banks.gsa", "two_banks.irf"}) fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+    std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "two_banks.pcr");
+    const std::string field = "   145.000  0.00   0\n";
+    int replaced = 0;
+    for (std::size_t at = pcr.find(field); at != std::string::npos; at = pcr.find(field, at + 1), ++replaced)
+      pcr.replace(at, field.size(), angle + "  0.00   0\n");
+    EXPECT_EQ(replaced, 2);
+    dir.write("two_banks.pcr", pcr);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"two_banks"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    const std::string sum = dir.read("two_banks.sum");
+    return std::array<double, 2>{testing::Summary_Fit_Of(sum, 1).Chi2, testing::Summary_Fit_Of(sum, 2).Chi2};
+  };
+  const std::array<double, 2> given = fit("   145.000");
+  ASSERT_GT(given[0], 0.0);
+  for (const char* angle : {"     0.000", "   100.000"}) EXPECT_EQ(fit(angle), given) << angle;
+  char sentence[300];
+  std::snprintf(sentence, sizeof sentence,
+                "The bank's 2θ of a pattern with a resolution file is the file's `TWOTH`: with `2ThetaBank` 0 or 100 "
+                "in place of 145 on both zero lines above, the banks end at χ² %.4f and %.4f, as with 145.",
+                given[0], given[1]);
+  Expect_Guide_Block("tof-bank-angle-of-the-file", sentence);
+}
+
 }  // namespace
 }  // namespace engine::console

@@ -262,7 +262,9 @@ Int_Lines open_lines(run::Run_Context& rc, int n, int phase) {
   f.file = rc.Run_File_Name;
   if (std::fstream* in = run::Channel_Stream(rc, run::Reflection_Channel)) {
     std::string l;
-    while (orbelin::text::Read_Text_Line(*in, l)) {
+    // Tabs are kept: the reflections are records of fixed columns, which a
+    // tab would shift (the free-format lines take a tab as a blank).
+    while (orbelin::text::Read_Text_Line(*in, l, orbelin::text::Tabs::Kept)) {
       f.lines.push_back(l);
     }
   }
@@ -274,6 +276,7 @@ Int_Format title_and_format(run::Run_Context& rc, Int_Lines& f) {
   Int_Format fmt;
   if (!f.next(fmt.title))
     fail(rc, f, "Error reading the format item in the integrated intensity file", "title", "end of file");
+  orbelin::text::Tabs_As_Blanks(fmt.title);
   fmt.title = std::string(Trim_Right(fmt.title)).substr(0, 120);
   for (;;) {
     if (!f.next(f.last))
@@ -502,6 +505,9 @@ bool parse_record(const Int_Target& t, const Int_Lines& f, const Int_File& file,
   const Int_Format& fmt = file.format;
   const List_Layout& lay = file.layout;
   run::Run_Context& rc = t.rc;
+  if (const int tab = orbelin::text::Fixed_Column_Tab(line, fmt.extra_column))
+    fail(rc, f, " Error reading the reflections of the integrated intensity file ", "reflection",
+         orbelin::text::Fixed_Column_Tab_Text(tab));
   if (!read_record(line, fmt.text, fmt.kinds, vals))
     fail(rc, f, " Error reading the reflections of the integrated intensity file ", "reflection",
          std::string(orbelin::text::Trim_Right(orbelin::text::Edit_Error.message)));
@@ -521,6 +527,7 @@ bool parse_record(const Int_Target& t, const Int_Lines& f, const Int_File& file,
   }
   const std::size_t col = fmt.extra_column;
   rec.extra = line.size() > col ? line.substr(col, 200 - std::min<std::size_t>(col, 200)).substr(0, 60) : std::string();
+  orbelin::text::Tabs_As_Blanks(rec.extra);
   if (!run::Reflection_Code::Indices_Fit(rec.h, rec.k, rec.l))
     fail(rc, f, " Indices out of range ", "h k l", hkl_text(rec.h, rec.k, rec.l));
   if (lay.flipping && rec.code > 6)

@@ -238,11 +238,23 @@ std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
   symbol.resize(20, ' ');
   l.insert(l.end(), {"", "  ! Space group symbol", "Spgr " + symbol, "", "  ! Type of Fourier synthesis "});
   const int jbt = std::abs(ph.Jbt);
-  l.emplace_back(jbt == model::jbt::Profile_Matching || jbt == model::jbt::Profile_Matching_Scaled ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  const bool profile_matching = jbt == model::jbt::Profile_Matching || jbt == model::jbt::Profile_Matching_Scaled;
+  // A file of |Fou| 6 holds the coefficients A and B themselves (observed
+  // moduli with their phases for 6, the calculated ones for -6) and a
+  // deviation: the synthesis sums them as they are (a Patterson of their
+  // squared moduli for profile matching), and the format names the columns;
+  // read in the default columns (fo, fc, phase) they would give another map.
+  const bool coefficients = std::abs(fou) == 6;
+  if (profile_matching) {
+    l.emplace_back(coefficients ? "Fourier Patt FCSQ" : "Fourier Patt FOSQ");
+  } else {
+    l.emplace_back(coefficients ? "Fourier AABB " : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  }
   l.insert(l.end(), {"", "  ! Name of the Fourier-reflection file", "File  fou " + Fourier_Reflection_File_Name(rc, p),
                      "", "  ! Format of the Fourier-reflection file"});
   if (std::abs(fou) == 3) l.insert(l.end(), {"Form    h k l   A  B  fo ", ""});
   if (std::abs(fou) == 4) l.insert(l.end(), {"Form    h k l fo fc phase", ""});
+  if (coefficients) l.insert(l.end(), {"Form    h k l   A  B  sigma", ""});
   l.insert(l.end(), {"  ! List distances", "List   dist  0.6  2.6", "", "  ! Standard output binary file",
                      "File   bin", "", "  ! Peak search ", "Scan " + Write_I(std::max(ph.Nat, 5), 3), "",
                      "  ! End of file", "End "});

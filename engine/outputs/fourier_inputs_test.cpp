@@ -83,8 +83,18 @@ TEST(FourierTemplate, SynthesisFormAndOccupancies) {
   EXPECT_EQ(l[9], "Atom  S        0.06940   0.25000   0.67970   2.00000");
   EXPECT_EQ(slice(l, "  ! Type of Fourier synthesis ", 2)[1], "Fourier Fobs ");
   EXPECT_EQ(slice(l, "  ! Format of the Fourier-reflection file", 2)[1], "  ! List distances");
-  // A profile-matching phase: the Patterson synthesis; no atoms: no block.
+  // A file of the coefficients A and B: they are summed as they are, and the
+  // format names their columns.
+  r.rc.Model.pattern(1).Fou = -6;
+  l = Fourier_Template_Lines(r.rc, 1);
+  EXPECT_EQ(slice(l, "  ! Type of Fourier synthesis ", 2)[1], "Fourier AABB ");
+  EXPECT_EQ(slice(l, "  ! Format of the Fourier-reflection file", 2)[1], "Form    h k l   A  B  sigma");
+  // A profile-matching phase: the Patterson synthesis (of the moduli of A
+  // and B for such a file); no atoms: no block.
   r.rc.Model.phase(1).Jbt = 2;
+  l = Fourier_Template_Lines(r.rc, 1);
+  EXPECT_EQ(slice(l, "  ! Type of Fourier synthesis ", 2)[1], "Fourier Patt FCSQ");
+  r.rc.Model.pattern(1).Fou = 5;
   r.rc.Model.phase(1).Nat = 0;
   l = Fourier_Template_Lines(r.rc, 1);
   EXPECT_EQ(slice(l, "  ! Type of Fourier synthesis ", 2)[1], "Fourier Patt FOSQ");

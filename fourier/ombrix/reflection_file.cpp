@@ -79,6 +79,9 @@ bool Read_Reflection_Lines(Ombrix_Run& run) {
   auto index = [](const Line_Numbers& v, int column) {
     return column > 0 ? v.i[static_cast<std::size_t>(column - 1)] : 0;
   };
+  // The last column the format reads: words after it are no data (a
+  // comment after the phase).
+  const int last_column = *std::max_element(col.begin(), col.end());
   int lines = 0, short_lines = 0;
   std::string record;
   for (int line_number = 1;; ++line_number) {
@@ -97,9 +100,10 @@ bool Read_Reflection_Lines(Ombrix_Run& run) {
     // The next phase of a file of several phases: the file stays open.
     if (lines > 5 && record.find("Phase") != std::string::npos) return true;
     const Line_Numbers v = Get_Numbers(record);
-    // A reflection line with a word that is not a number would lose the
-    // values from that word on (a phase or a modulus read as 0).
-    if (!v.whole && v.n >= 3 && v.n < static_cast<int>(v.r.size())) {
+    // A reflection line with a word that is not a number in the columns
+    // the format reads would lose the values from that word on (a phase or
+    // a modulus read as 0).
+    if (!v.whole && v.n >= 3 && v.n < last_column) {
       std::string rest = record;
       for (int k = 0; k < v.n; ++k) orbelin::text::Cut_First_Word(rest);
       Fail(run, "In the Reflections File...: item " + std::to_string(v.n + 1) + " is not a number: " +

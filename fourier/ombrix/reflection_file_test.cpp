@@ -68,6 +68,16 @@ TEST(ReflectionFile, LinesCommentsHeadingsAndTheEndOfTheList) {
   EXPECT_TRUE(d.t->run.error);
   ASSERT_EQ(d.messages.size(), 1u);
   EXPECT_EQ(d.messages[0], " => Message Error: In the Reflections File...: item 6 is not a number: 4O.0 (data.fou, line 3)");
+
+  // Words after the columns the format reads are no data: a comment after
+  // the phase, or after fo when the format reads h k l fo fc.
+  const Step e = Read_Step(dir, "1 0 0 10.0 9.0 40.0 ! weak\n0 1 0 11.0 10.0 50.0 x\n", "");
+  EXPECT_TRUE(e.messages.empty()) << e.messages[0];
+  ASSERT_EQ(e.refl().n_refl, 2);
+  EXPECT_EQ(e.refl().records[1].phase, 50.0f);
+  const Step f = Read_Step(dir, "1 0 0 10.0 9.0 ! from the last run\n", "form h k l fo fc\n");
+  EXPECT_TRUE(f.messages.empty()) << f.messages[0];
+  EXPECT_EQ(f.refl().n_refl, 1);
 }
 
 TEST(ReflectionFile, ColumnsCoefficientsAndSignedModuli) {

@@ -78,6 +78,11 @@ class Scenario {
     steps_.push_back({std::move(name), std::move(action), seconds});
   }
   void Start() { Schedule(0); }
+  // The pause before the step that follows one that succeeded: 50 ms unless
+  // set.  A long scenario whose every step waits for the state it needs
+  // sets 0 and runs at the program's own pace (its steps are still tried
+  // again every 50 ms while they fail).
+  void Pause_After_Success(int milliseconds) { pause_ = milliseconds; }
   bool Done() const { return next_ == steps_.size() && failed_.empty(); }
   std::string Report() const {
     if (!failed_.empty()) return "the step \"" + failed_ + "\" did not succeed";
@@ -109,7 +114,7 @@ class Scenario {
     if (e.action()) {
       ++next_;
       started_ = false;
-      if (next_ < steps_.size()) Schedule(50);
+      if (next_ < steps_.size()) Schedule(pause_);
       return;
     }
     if (std::chrono::duration<double>(now - since_).count() > e.seconds) {
@@ -123,6 +128,7 @@ class Scenario {
   }
   std::vector<Entry> steps_;
   std::size_t next_ = 0;
+  int pause_ = 50;
   bool started_ = false;
   std::chrono::steady_clock::time_point since_;
   std::string failed_;

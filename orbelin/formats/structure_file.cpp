@@ -50,7 +50,7 @@ std::vector<std::string> Text_Of(const std::string& name, text::File_Lines* copy
   std::vector<std::string> lines;
   if (copy && !copy->lines.empty()) {
     lines = copy->lines;
-    for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', ' ');
+    for (std::string& l : lines) text::Tabs_As_Blanks(l);
     return lines;
   }
   lines = Load_Structure_Lines(name);
@@ -70,7 +70,6 @@ std::vector<std::string> Load_Structure_Lines(std::string_view file_name) {
   const int n = text::Count_File_Lines(name);
   if (n == 0) return lines;
   text::Read_File_Lines(name, n, lines);
-  for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', ' ');
   return lines;
 }
 

@@ -297,6 +297,8 @@ TEST(DMC, RangeLineProbeAndCut) {
       {"Filelist='x'\n a4=2.9\n", "", 100},  // text lines after the data
       {sigmas, "", 100},                     // deviations: 10 squared
       {sigmas.substr(0, 81), " Error in Intensity file (sigmas), check your instr parameter!", 0},
+      // deviations with a tab among their columns: refused, not taken for none
+      {"\t" + sigmas.substr(1), " Error in Intensity file (sigmas), check your instr parameter!", 0},
   };
   for (const auto& c : cases) {
     Line_Source s = source_of(head + counts + c.tail);

@@ -9,6 +9,7 @@
 #include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace orbelin::patterns {
 
@@ -220,10 +221,14 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     if (engine) {
       sigmas = true;
     } else {
+      // A tab among the columns does not make the line no deviations: their
+      // reading refuses it, naming the line.
+      std::string probed(line);
+      text::Tabs_As_Blanks(probed);
       std::array<double, 10> probe{};
       Read_Fault fault;
       sigmas = Read_Column_Record(
-          line, columns, std::span<double>(probe.data(), std::min<std::size_t>(10, n)), fault);
+          probed, columns, std::span<double>(probe.data(), std::min<std::size_t>(10, n)), fault);
     }
     break;
   }

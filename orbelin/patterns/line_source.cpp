@@ -301,6 +301,24 @@ void bad_field(std::string_view line, const Column_Field& f, int index, int resu
                    : std::string();
 }
 
+// A tab among the columns the first n fields of the layout take: the
+// field it shifts (the first that does not end before it) is refused.
+bool tab_in_fields(std::string_view line, const Column_Layout& layout, std::size_t n, int first_index,
+                   Read_Fault& fault) {
+  std::size_t columns = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    columns = std::max(columns, static_cast<std::size_t>(layout.fields[k].column + layout.fields[k].width - 1));
+  const int tab = text::Fixed_Column_Tab(line, columns);
+  if (tab == 0) return false;
+  std::size_t k = 0;
+  while (k + 1 < n && layout.fields[k].column + layout.fields[k].width - 1 < tab) ++k;
+  fault.kind = Read_Fault::bad_value;
+  fault.index = first_index + static_cast<int>(k);
+  fault.column = tab;
+  fault.text = text::Fixed_Column_Tab_Text(tab);
+  return true;
+}
+
 }  // namespace
 
 bool Column_Layout::parse(std::string_view format) {
@@ -319,6 +337,7 @@ bool Read_Column_Record(std::string_view line, const Column_Layout& layout,
                         std::span<double> values, Read_Fault& fault) {
   fault = {};
   const std::size_t n = std::min(values.size(), layout.fields.size());
+  if (tab_in_fields(line, layout, n, 0, fault)) return false;
   for (std::size_t k = 0; k < n; ++k) {
     const int r = read_single(line, layout.fields[k], layout.pad_short_lines, values[k]);
     if (r != 1) {
@@ -344,6 +363,10 @@ bool Read_Column_Values(Line_Source& source, const Column_Layout& layout, std::s
       return false;
     }
     const std::size_t n = std::min(per_line, values.size() - got);
+    if (tab_in_fields(line, layout, n, static_cast<int>(got), fault)) {
+      fault.line = source.line_number();
+      return false;
+    }
     for (std::size_t k = 0; k < n; ++k, ++got) {
       const int r = read_single(line, layout.fields[k], layout.pad_short_lines, values[got]);
       if (r != 1) {

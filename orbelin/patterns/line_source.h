@@ -136,15 +136,19 @@ struct Column_Layout {
 // cursor, layout.fields.size() of them a line.  Blanks inside a field are
 // ignored and a blank field reads as 0; a field that lies wholly beyond the
 // end of its line is missing (end_of_line), unless the layout pads short
-// lines with blanks as Fortran reads do.  False on the end of the text (the
-// values read stay), a missing field or a field that is not a number or
+// lines with blanks as Fortran reads do.  A tab among the columns the
+// fields of a line take has no known width (text::Fixed_Column_Tab): the
+// field it shifts is refused (bad_value, `column` the tab's, the text
+// saying so).  False on the end of the text (the values read stay), a
+// missing field, a tab among the fields or a field that is not a number or
 // lies beyond single precision.
 bool Read_Column_Values(Line_Source& source, const Column_Layout& layout, std::span<double> values,
                         Read_Fault& fault);
 
 // One record: the fields of `line` into values (values.size() of them, at
-// most layout.fields.size()); false on a field that is not a number or lies
-// beyond single precision.
+// most layout.fields.size()); false on a tab among their columns (as
+// Read_Column_Values) or a field that is not a number or lies beyond single
+// precision.
 bool Read_Column_Record(std::string_view line, const Column_Layout& layout,
                         std::span<double> values, Read_Fault& fault);
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "orbelin/text/free_format.h"
+#include "orbelin/text/text_files.h"
 
 namespace orbelin::patterns {
 namespace {
@@ -107,6 +108,37 @@ TEST(LineSource, ColumnValuesImpliedDecimalsAndShortLines) {
   EXPECT_EQ(f.kind, Read_Fault::bad_value);
   EXPECT_EQ(f.column, 3);
   EXPECT_EQ(f.text, "   abc");
+}
+
+// A tab among the fixed columns of a record has no known width: the field
+// it shifts is refused, with the tab's column and line; a tab after the
+// columns read, or with blanks only after it, shifts nothing.
+TEST(LineSource, ATabAmongTheColumnsOfARecordIsRefused) {
+  Column_Layout l;
+  ASSERT_TRUE(l.parse("(2(I2,F6.0))"));
+  const struct {
+    const char* line;
+    int column, index;  // of the tab and the field refused; 0, -1: read
+  } cases[] = {{" 1\t324 2   347", 3, 1}, {"\t1   324 2   347", 1, 0}, {" 1   324 2\t347", 11, 3},
+               {" 1   324 2   347\t", 0, -1}, {" 1   324\t   ", 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::array<double, 4> v{};
+    Read_Fault f;
+    EXPECT_EQ(Read_Column_Record(c.line, l, v, f), c.column == 0);
+    if (c.column == 0) continue;
+    EXPECT_EQ(f.kind, Read_Fault::bad_value);
+    EXPECT_EQ(f.column, c.column);
+    EXPECT_EQ(f.index, c.index);
+    EXPECT_EQ(f.text, text::Fixed_Column_Tab_Text(c.column));
+  }
+  Line_Source s(" 1   324 2   347\n 3\t111 4   222\n");
+  std::array<double, 8> v{};
+  Read_Fault f;
+  EXPECT_FALSE(Read_Column_Values(s, l, v, f));
+  EXPECT_EQ(f.line, 2);
+  EXPECT_EQ(f.index, 5);
+  EXPECT_EQ(v[3], 347.0);
 }
 
 TEST(LineSource, RealFieldsAsTheFreeFormatReaderReadsThem) {

@@ -1,3 +1,4 @@
+#include "orbelin/text/text_files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -5,7 +6,6 @@
 
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
-#include "orbelin/text/text_files.h"
 
 namespace orbelin::text {
 
@@ -40,14 +40,26 @@ int search(std::span<const std::string> lines, int start, int end, std::string_v
 
 }  // namespace
 
-bool Read_Text_Line(std::istream& in, std::string& line) {
+bool Read_Text_Line(std::istream& in, std::string& line, Tabs tabs) {
   if (!std::getline(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  Tabs_As_Blanks(line);
+  if (tabs == Tabs::As_Blanks) Tabs_As_Blanks(line);
   return true;
 }
 
 void Tabs_As_Blanks(std::string& text) { std::replace(text.begin(), text.end(), '\t', ' '); }
+
+int Fixed_Column_Tab(std::string_view record, std::size_t columns) {
+  const std::string_view read = record.substr(0, std::min(columns, record.size()));
+  const std::size_t at = read.find('\t');
+  if (at == std::string_view::npos || read.find_first_not_of(" \t", at) == std::string_view::npos) return 0;
+  return static_cast<int>(at) + 1;
+}
+
+std::string Fixed_Column_Tab_Text(int column) {
+  return "a tab at column " + std::to_string(column) +
+         ", among the fixed columns of the record: a tab has no known width there; write blanks in its place";
+}
 
 void Skip_Byte_Order_Mark(std::istream& in) {
   if (in.rdstate() != std::ios::goodbit) return;

@@ -27,15 +27,30 @@ void Skip_Byte_Order_Mark(std::istream& in);
 // The text without the byte-order mark it starts with, if any.
 std::string_view Without_Byte_Order_Mark(std::string_view text);
 
+// What a line reader does with the tabs of a line: blanks, where a tab
+// separates fields, or kept, for the records of fixed columns, whose
+// columns a tab would shift (Fixed_Column_Tab).
+enum class Tabs { As_Blanks, Kept };
 // The next line of a text stream as the readers take it: without its line
 // end (the "\r" of a Windows line end dropped too) and with every tab a
 // blank, for a tab stands where a blank separates fields.  False at the end
 // of the stream.  The library's file reading (Read_File_Lines,
 // Count_File_Lines) and the line readers of the programs take their lines
 // through it.
-bool Read_Text_Line(std::istream& in, std::string& line);
+bool Read_Text_Line(std::istream& in, std::string& line, Tabs tabs = Tabs::As_Blanks);
 // Every tab of the text a blank.
 void Tabs_As_Blanks(std::string& text);
+
+// The 1-based column of the first tab within the first `columns` columns
+// of a record of fixed columns that a field's characters follow there, 0
+// when there is none.  Such a tab has no width a reader can know (one
+// column, or as far as the next tab stop of the editor that wrote it), so
+// the fields after it have no place: the readers of fixed columns refuse
+// the record, naming its line and saying Fixed_Column_Tab_Text.  Tabs with
+// only blanks after them among the columns, or after the last column read,
+// shift nothing.
+int Fixed_Column_Tab(std::string_view record, std::size_t columns);
+std::string Fixed_Column_Tab_Text(int column);
 
 // A text file opened for reading from after its byte-order mark.
 class Text_Input : public std::ifstream {

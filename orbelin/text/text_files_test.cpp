@@ -64,6 +64,20 @@ TEST(TextFiles, TheFormsUsersWriteReadAsTheFileItself) {
   ASSERT_TRUE(Read_Text_Line(stream, line));
   EXPECT_EQ(line, " c");
   EXPECT_FALSE(Read_Text_Line(stream, line));
+  std::istringstream kept("   1\t2\r\n");
+  ASSERT_TRUE(Read_Text_Line(kept, line, Tabs::Kept));
+  EXPECT_EQ(line, "   1\t2");
+}
+
+// The tab of a record of fixed columns that shifts a field: one among the
+// columns read with a character of a field after it.
+TEST(TextFiles, ATabAmongFixedColumns) {
+  const struct {
+    const char* record;
+    std::size_t columns;
+    int tab;
+  } cases[] = {{"   1\t2", 8, 5}, {"\t1", 4, 1}, {"   1   2\t3", 8, 0}, {"   1\t   ", 8, 0}, {"   1\t \t2", 8, 5}};
+  for (const auto& c : cases) EXPECT_EQ(Fixed_Column_Tab(c.record, c.columns), c.tab) << c.record;
 }
 
 // A byte-order mark at the start of a text file is passed over by every

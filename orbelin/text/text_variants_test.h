@@ -6,9 +6,13 @@
 // reader's test runs its program on each form and compares what it read or
 // wrote with the run on the file as it was.
 //
-// A tab stands in place of a blank, one character for one, so that the
-// columns of fixed-column lines stay where they were.  Comment lines (those
-// that begin with "!" or "#") are left as they are.
+// A tab stands in place of a blank, one character for one.  Comment lines
+// (those that begin with "!" or "#") are left as they are.  A record of
+// fixed columns takes no tab among its fields, whose width no reader can
+// know there (one column, or as far as an editor's next tab stop): its
+// readers refuse the forms marked `tabs_among_fields`, naming the line.
+// Tabs_At_Stops gives the form an editor writes when it turns the blanks
+// before its tab stops into tabs.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +22,7 @@ namespace orbelin::text::testing {
 struct Text_Variant {
   std::string name;
   std::string text;
+  bool tabs_among_fields = false;  // a tab before a field of a line
 };
 
 namespace variants_detail {
@@ -82,12 +87,41 @@ inline std::vector<Text_Variant> Valid_Variants(std::string_view text) {
     Tab_First(l);
     Tab_After(l);
   });
-  return {{"tabs between fields", between},
-          {"a tab starting a line", first},
+  return {{"tabs between fields", between, true},
+          {"a tab starting a line", first, true},
           {"a tab after the last field", after},
           {"a byte-order mark", std::string(Test_Byte_Order_Mark) + std::string(text)},
           {"Windows line ends", Windows_Line_Ends(text)},
-          {"all of them", std::string(Test_Byte_Order_Mark) + Windows_Line_Ends(all)}};
+          {"all of them", std::string(Test_Byte_Order_Mark) + Windows_Line_Ends(all), true}};
+}
+
+// The text with the blanks before each tab stop (every 8 columns) a tab,
+// as editors write a file they tabify: two blanks or more, or one that more
+// blanks follow; comment lines too.
+inline std::string Tabs_At_Stops(std::string_view text) {
+  std::string out;
+  std::size_t column = 0, blanks = 0;
+  bool single = false;  // one blank ends at the stop before this character
+  for (char c : text) {
+    if (single) out += c == ' ' ? '\t' : ' ';
+    single = false;
+    if (c == ' ') {
+      ++blanks;
+      if (++column % 8 == 0) {
+        if (blanks >= 2) out += '\t';
+        single = blanks == 1;
+        blanks = 0;
+      }
+      continue;
+    }
+    out.append(blanks, ' ');
+    blanks = 0;
+    out += c;
+    column = c == '\n' ? 0 : column + 1;
+  }
+  if (single) out += ' ';
+  out.append(blanks, ' ');
+  return out;
 }
 
 }  // namespace orbelin::text::testing

@@ -81,31 +81,115 @@ TEST(ControlFile, KeywordLines) {
 // The control file and the reflection file in each form users write them
 // (tabs between and after fields, a line that starts with a tab, a
 // byte-order mark, Windows line ends) give the intensities and the listing
-// of the files themselves.
+// of the files themselves; the reflections, records of fixed columns, take
+// no tab before a field: the run stops at the first, naming its line.
+// A run of k.red on the files given, written first: its .int and its
+// listing but for the lines of the date and the time, or its console when
+// the run is to stop.
+std::string run_results(const std::map<std::string, std::string>& files, bool refused = false) {
+  for (const auto& [name, content] : files) write_file(name, content);
+  Program_Run p;
+  EXPECT_EQ(p.run("k"), refused ? 1 : 0) << p.console();
+  if (refused) return p.console();
+  std::string out = read_file("k.int");
+  std::istringstream listing(read_file("k.out"));
+  for (std::string line; std::getline(listing, line);)
+    if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos) out += line + "\n";
+  return out;
+}
+
 TEST(ControlFile, TheFilesOfARunInEachFormUsersWriteThemGiveItsResults) {
   Scratch_Folder dir;
   const std::string control =
       control_text("   obs.hkl", "  k", "! a comment\n  cell 5.0 5.0 5.0 90 90 90\nSPGR      P m -3 m\n"
                                         "WAVE 0.71\nTRANSF 0 1 0 1 0 0 0 0 -1\nHKL_T 0\nSCALE 2\nWARN 0.5\n");
   const std::map<std::string, std::string> given{{"k.red", control}, {"obs.hkl", cubic_hkl}};
-  const auto results = [&](const std::string& file, const std::string& text) {
-    for (const auto& [name, content] : given) write_file(name, name == file ? text : content);
-    Program_Run p;
-    EXPECT_EQ(p.run("k"), 0) << p.console();
-    std::string out = read_file("k.int");
-    std::istringstream listing(read_file("k.out"));
-    for (std::string line; std::getline(listing, line);)
-      if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos) out += line + "\n";
-    return out;
+  const auto results = [&](const std::string& file, const std::string& text, bool refused = false) {
+    std::map<std::string, std::string> files = given;
+    files[file] = text;
+    return run_results(files, refused);
   };
   for (const auto& [name, text] : given) {
     const std::string reference = results(name, text);
     ASSERT_NE(reference.find("   1   0   0"), std::string::npos) << reference;
     for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
       SCOPED_TRACE(name + ", " + v.name);
+      if (name == "obs.hkl" && v.tabs_among_fields) {
+        EXPECT_NE(results(name, v.text, true).find(" => Error reading the reflection of line 1 of obs.hkl: a tab at column"),
+                  std::string::npos);
+        continue;
+      }
       EXPECT_EQ(results(name, v.text), reference);
     }
   }
+}
+
+// The reflection file of every layout in each form users write it: a tab
+// after the last field, a byte-order mark, Windows line ends, and the
+// comment lines of the Laue layout, in its header and among its
+// reflections, give the run of the file as it is.  A tab before a field of
+// a record of fixed columns stops the run naming the file, the record's
+// line and the tab's column; a tab in the lines before the records (the
+// title, format and wavelength lines) and in the free layout is a blank.
+TEST(ControlFile, EveryLayoutInEachFormUsersWriteItGivesTheRunOfTheFileOrStopsAtATabAmongItsColumns) {
+  struct Layout {
+    const char* fixture;
+    int kind;
+    int first_record;  // the line of the first reflection
+    const char* keys;
+  };
+  const Layout layouts[] = {{"kind0.hkl", 0, 1, ""},        {"kind1.txt", 1, 1, ""},
+                            {"kind2.fsq", 2, 1, ""},        {"kind3.int", 3, 4, ""},
+                            {"kind4.dat", 4, 1, ""},        {"kind5_narrow.dat", 5, 1, ""},
+                            {"kind5_wide.dat", 5, 1, ""},   {"kind6.dat", 6, 1, ""},
+                            {"kind7.hkl", 7, 4, ""},        {"kind7_kvec.hkl", 7, 8, "KVEC 0 0 0.5\n"},
+                            {"kind8.bpb", 8, 1, ""},        {"kind9.dat", 9, 1, ""}};
+  Scratch_Folder dir;
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.fixture);
+    const std::string control =
+        control_text("obs.dat", "k", "CELL 5 6 7 90 90 90\nSPGR P 1\nWAVE 1.0\nHKL_T " + std::to_string(l.kind) +
+                                         "\n" + l.keys);
+    const std::string text = read_file(testing::testdata("kinds/" + std::string(l.fixture)));
+    const std::string reference = run_results({{"k.red", control}, {"obs.dat", text}});
+    ASSERT_NE(reference.find(" => Number of reflections read:"), std::string::npos) << reference;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(v.name);
+      const bool refused = l.kind != 1 && v.tabs_among_fields && v.text != text;
+      const std::string got = run_results({{"k.red", control}, {"obs.dat", v.text}}, refused);
+      if (refused)
+        EXPECT_NE(got.find(" => Error reading the reflection of line " + std::to_string(l.first_record) +
+                           " of obs.dat: a tab at column"),
+                  std::string::npos)
+            << got;
+      else
+        EXPECT_EQ(got, reference);
+    }
+  }
+}
+
+// A file of fixed columns whose blanks an editor turned into tabs at its
+// tab stops: a tab taken for one column ended the list at the weak
+// reflection's line, whose fields it shifted, and the run went on with the
+// three reflections before it (those a tab shifted as a whole by luck).
+// The run stops at the first tab among the columns, naming its line and
+// column.
+TEST(ControlFile, ATabAmongTheFixedColumnsOfAReflectionStopsTheRun) {
+  Scratch_Folder dir;
+  std::string hkl = cubic_hkl;
+  hkl.insert(hkl.find("   1   1   0"), "   0   0   2    1.84    0.44\n");
+  write_file("k.red", control_text("obs.hkl", "k", cubic_keys));
+  write_file("obs.hkl", hkl);
+  Program_Run plain;
+  ASSERT_EQ(plain.run("k"), 0) << plain.console();
+  EXPECT_NE(plain.console().find("Total number of reflections read:      7"), std::string::npos) << plain.console();
+  write_file("obs.hkl", orbelin::text::testing::Tabs_At_Stops(hkl));
+  Program_Run tabbed;
+  EXPECT_EQ(tabbed.run("k"), 1) << tabbed.console();
+  EXPECT_NE(tabbed.console().find(" => Error reading the reflection of line 1 of obs.hkl: a tab at column 21, among the fixed "
+                                  "columns of the record: a tab has no known width there; write blanks in its place"),
+            std::string::npos)
+      << tabbed.console();
 }
 
 // A .int of the user's whose title line begins with the run's title is

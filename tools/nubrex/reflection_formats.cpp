@@ -1,5 +1,6 @@
 #include "tools/nubrex/reflection_formats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/free_format.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
@@ -61,10 +63,47 @@ struct Reader {
 
   Reduction_Run& run() { return r.run; }
 
-  bool line(std::string& s) {
-    if (!orbelin::text::Read_Text_Line(file, s)) return false;
+  bool line(std::string& s, text::Tabs tabs = text::Tabs::As_Blanks) {
+    if (!orbelin::text::Read_Text_Line(file, s, tabs)) return false;
     ++line_number;
     last_line = s;
+    return true;
+  }
+
+  // The format of the records of a kind of file, all of fixed columns
+  // (kind 1, read in free format, has none).
+  std::string record_format(int kind) const {
+    switch (kind) {
+      case 0:
+        return "(3i4,2f8.2)";
+      case 2:
+        return "(i6,3f7.3,2f10.2,3f8.2)";
+      case 4:
+        return "(i6,3i4,2f10.2,4f8.2)";
+      case 6:
+        return "(i4,3f6.2,2f10.2,4f8.2)";
+      case 8:
+        return "(i8,6f8.3,2f10.2)";
+      case 9:
+        return "(i6,3f10.4,2f10.2,4f8.2)";
+      default:
+        return r.run.read_format;
+    }
+  }
+
+  // The next record of fixed columns, read with its tabs: a tab among the
+  // columns of its format stops the run, naming the line, for the fields
+  // after it have no place.  False at the end of the file.
+  bool record(std::string& s, const std::string& format) {
+    if (!line(s, text::Tabs::Kept)) return false;
+    if (!s.empty() && (s[0] == '#' || s[0] == '!')) {
+      text::Tabs_As_Blanks(s);
+      return true;
+    }
+    int columns = 0;
+    text::NumCol_from_NumFmt(format, columns);
+    if (const int tab = text::Fixed_Column_Tab(s, static_cast<std::size_t>(std::max(columns, 0))))
+      Stop_Run(r, " => Error reading the reflection of " + at_line() + ": " + text::Fixed_Column_Tab_Text(tab));
     return true;
   }
 
@@ -201,16 +240,17 @@ struct Reader {
         if (real_indices(x, kind)) keep(x, kind);
         continue;
       }
-      if (!line(s)) break;
+      const std::string format = record_format(kind);
+      if (!record(s, format)) break;
       if (kind == 0) {
         int h = 0, k = 0, l = 0;
-        if (!text::Read_Formatted(s, "(3i4,2f8.2)", {&h, &k, &l, &x.intensity, &x.sigma})) break;
+        if (!text::Read_Formatted(s, format, {&h, &k, &l, &x.intensity, &x.sigma})) break;
         if (h == 0 && k == 0 && l == 0) break;
         x.hkl = {static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
         integer_indices(x);
         keep(x, kind);
       } else if (kind == 2) {
-        if (!text::Read_Formatted(s, "(i6,3f7.3,2f10.2,3f8.2)",
+        if (!text::Read_Formatted(s, format,
                                   {&x.numor, &x.hkl[0], &x.hkl[1], &x.hkl[2], &x.intensity,
                                    &x.sigma, &x.angle2, &x.angle3, &x.angle4}))
           break;
@@ -220,7 +260,7 @@ struct Reader {
         if (!more) break;
       } else if (kind == 3) {
         int h = 0, k = 0, l = 0, code = 0;
-        if (!read_record(s, p.read_format,
+        if (!read_record(s, format,
                          {&h, &k, &l, &x.intensity, &x.sigma, &code, &x.two_theta, &x.angle2,
                           &x.angle3, &x.angle4}))
           break;
@@ -229,7 +269,7 @@ struct Reader {
         keep(x, kind);
       } else if (kind == 4) {
         int h = 0, k = 0, l = 0;
-        if (!text::Read_Formatted(s, "(i6,3i4,2f10.2,4f8.2)",
+        if (!text::Read_Formatted(s, format,
                                   {&x.numor, &h, &k, &l, &x.intensity, &x.sigma, &x.two_theta,
                                    &x.angle2, &x.angle3, &x.angle4}))
           break;
@@ -238,9 +278,6 @@ struct Reader {
         integer_indices(x);
         keep(x, kind);
       } else if (kind == 5 || kind == 6 || kind == 9) {
-        const std::string format = kind == 5   ? p.read_format
-                                   : kind == 6 ? "(i4,3f6.2,2f10.2,4f8.2)"
-                                               : "(i6,3f10.4,2f10.2,4f8.2)";
         if (!text::Read_Formatted(s, format,
                                   {&x.numor, &x.hkl[0], &x.hkl[1], &x.hkl[2], &x.intensity,
                                    &x.sigma, &x.two_theta, &x.angle2, &x.angle3, &x.angle4}))
@@ -258,7 +295,7 @@ struct Reader {
                  &x.intensity, &x.sigma, &x.cod, &x.lambda_i, &x.two_theta_i, &x.absorption,
                  &x.tbar})
           t.push_back(e);
-        if (!read_record(s, p.read_format, t)) break;
+        if (!read_record(s, format, t)) break;
         if (h == 0 && k == 0 && l == 0 && (!p.kvec_given || x.ivk == 0)) break;
         if (p.kvec_given && (x.ivk < 0 || x.ivk > r.table.n_kvec))
           Stop_Run(r, " => Reflection " + std::to_string(r.table.n_refl() + 1) + " (" + at_line() +
@@ -274,7 +311,7 @@ struct Reader {
         x.two_theta = orbelin::reflections::Hkl_Sin_Theta_Lambda(x.hkl, p.cell);
         keep(x, kind);
       } else if (kind == 8) {
-        if (!text::Read_Formatted(s, "(i8,6f8.3,2f10.2)",
+        if (!text::Read_Formatted(s, format,
                                   {&x.numor, &x.hkl[0], &x.hkl[1], &x.hkl[2], &x.angle4,
                                    &x.angle2, &x.angle3, &x.intensity, &x.sigma}))
           break;
