@@ -310,10 +310,15 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
       orbelin::text::Find_Key_Text(lines, start, b1, "NEW_REFINEMENT", rest);
       g.title = rest.substr(0, 132);
     }
+    // Each parameter has a line of the block, and each phase three: counts
+    // beyond the lines of the file are no counts (a damaged file).
+    const int block_lines = b1 - b0 + 1;
     int n = 0, m = 0, p = 0;
-    if (!number(lines, b0, b1, "NUMPAR", n) || n < 0) return fail("Error reading the number of Parameters!");
+    if (!number(lines, b0, b1, "NUMPAR", n) || n < 0 || n > block_lines)
+      return fail("Error reading the number of Parameters!");
     if (!number(lines, b0, b1, "N_PATT", m)) return fail("Error reading the number of Patterns!");
-    if (!number(lines, b0, b1, "NPHASE", p) || p < 0) return fail("Error reading the number of Phases!");
+    if (!number(lines, b0, b1, "NPHASE", p) || p < 0 || p > block_lines / 3)
+      return fail("Error reading the number of Phases!");
     g.seq_phases = p;
     std::vector<std::string> names(static_cast<std::size_t>(n + 5));
     names[0] = "Temperature";
