@@ -55,6 +55,10 @@ std::vector<std::string> quantity_words(const std::string& line) {
   return w;
 }
 
+// The name of a quantity from the words of its line (quantity_words): the
+// second word up to a colon, at most 50 characters.
+std::string quantity_name(const std::vector<std::string>& w) { return w[1].substr(0, w[1].find(':')).substr(0, 50); }
+
 float word_value(const std::vector<std::string>& w, std::size_t k) {
   float v = 0;
   if (k < w.size()) orbelin::text::Parse_Real(w[k], v);
@@ -155,7 +159,7 @@ int Sequential_Quantity_Line(const Generic_Graphics_State& g, int b, int k) {
   const std::string& name = g.seq_names[static_cast<std::size_t>(k - 1)];
   for (int line = first + 1; line <= end; ++line) {
     const auto w = quantity_words(g.lines[static_cast<std::size_t>(line)]);
-    if (w.size() == 4 && w[1].substr(0, w[1].find(':')).substr(0, 50) == name) return line;
+    if (w.size() == 4 && quantity_name(w) == name) return line;
   }
   return -1;
 }
@@ -334,7 +338,7 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
       if (line < 0 || line > static_cast<int>(lines.size()) - 1) return false;
       const auto w = quantity_words(lines[static_cast<std::size_t>(line)]);
       if (w.size() != 4) return false;
-      name = w[1].substr(0, w[1].find(':')).substr(0, 50);
+      name = quantity_name(w);
       return true;
     };
     for (int k = 0; k < 3; ++k)
