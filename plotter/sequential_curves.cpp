@@ -139,8 +139,6 @@ bool run_dialog(Generic_Graphics_State& g) {
   }
 }
 
-std::string Trim_Right_Copy(const std::string& text) { return std::string(Trim_Right(text)); }
-
 }  // namespace
 
 int Sequential_Line(const Generic_Graphics_State& g, int s, int k) {
@@ -272,7 +270,7 @@ void Fill_Sequential_Curves(Generic_Graphics_State& g) {
     }
     g.points[cu] = points;
     if (!lacking.empty())
-      missing += (missing.empty() ? "" : "\n") + Trim_Right_Copy(g.seq_names[u]) + ": no point for block" +
+      missing += (missing.empty() ? "" : "\n") + orbelin::text::Trim_Right_String(g.seq_names[u]) + ": no point for block" +
                  (lacking.size() == 1 ? " " : "s ") + Block_Numbers_Text(lacking) + " of the file, which " +
                  (lacking.size() == 1 ? "does" : "do") + " not hold it";
     ++c;
