@@ -268,5 +268,30 @@ TEST(SingleCrystalRuns, TheMosaicModelsStartOnDataOfOneWavelength) {
   }
 }
 
+// A negative Ext1 of the mosaic models is no mosaic size: the run takes 0
+// and says so, naming the value given, whether Ext1 is refined or held
+// (it became 0 without a word, and the control file written carried 0).
+TEST(SingleCrystalRuns, ANegativeMosaicSizeIsSaidAsTheRunTakesIt0) {
+  const fs::path job = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
+  const std::string pcr = Read_Text(job / "sx_sim.pcr");
+  for (const char* code : {"91.00", " 0.00"}) {
+    SCOPED_TRACE(code);
+    Scratch_Folder dir;
+    std::string edited = Replaced_Once(pcr, "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
+                                            "     91.00",
+                                       "  -0.500     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    2\n"
+                                       "     " + std::string(code));
+    if (code[1] == '0') edited = Replaced_Once(edited, "       9    !Number", "       8    !Number");
+    dir.write("sx_sim.pcr", edited);
+    dir.write("sx_sim.int", Read_Text(job / "sx_sim.int"));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"sx_sim"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    const std::string said = " => Extinction model 2 of phase 1, pattern 1: Ext1 -0.5000 is no mosaic size (it is "
+                             "not negative): the run takes Ext1 0";
+    EXPECT_NE(o.screen.find(said), std::string::npos) << o.screen;
+    EXPECT_NE(dir.read("sx_sim.out").find(said), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace engine::console

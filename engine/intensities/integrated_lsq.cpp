@@ -175,6 +175,19 @@ void Start_Mosaic_Extinction(run::Run_Context& rc, int n, int p) {
   const int first = model::Slot_Number(model::Phase_Slot::Ext1);
   model::Param_Slot &e1 = pp.slot_at(first), &e2 = pp.slot_at(first + 1);
   const bool start1 = e1.number != 0 && e2.number != 0 && e1.value <= 0.0f, start2 = e2.number != 0 && e2.value == 0.0f;
+  // A negative Ext1 is no mosaic size: the calculation takes 0 in its
+  // place (Extinction_Factor), which the control file written then holds.
+  // Said here, where the value given is still there (a start value below
+  // names it too).
+  if (e1.value < 0.0f && !start1) {
+    const std::string line = " => Extinction model " + std::to_string(ph.Ext_Model) + " of phase " +
+                             std::to_string(p) + ", pattern " + std::to_string(n) + ": Ext1 " +
+                             std::string(orbelin::text::Trim(orbelin::text::Write_F(e1.value, 12, 4))) +
+                             " is no mosaic size (it is not negative): the run takes Ext1 0";
+    e1.value = 0.0f;
+    run::Write_Msg(rc, line);
+    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
+  }
   if (!start1 && !start2) return;
   int total = 0;
   Phase_Frame frame;

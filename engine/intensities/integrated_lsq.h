@@ -71,7 +71,8 @@ void Share_Scale_Of_Unscaled_Codes(run::Run_Context& rc, int n, int p);
 // y = 0.85 or so (X = 0.2 with phi = 1, its F^2 the observed intensity over
 // its scale); a refined Ext2 at 0 starts where x / Ext2 = 1 for the
 // reflection of median x.  Other parameters are left as given (Ext1 alone
-// refines from 0).
+// refines from 0), but a negative Ext1, no mosaic size, is set to 0 and
+// said with the value given.
 void Start_Mosaic_Extinction(run::Run_Context& rc, int n, int p);
 
 // The frames of the phases of pattern n whose intensities are calculated
