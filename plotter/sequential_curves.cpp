@@ -55,6 +55,10 @@ std::vector<std::string> quantity_words(const std::string& line) {
   return w;
 }
 
+// The name of a quantity from the words of its line (quantity_words): the
+// second word up to a colon, at most 50 characters.
+std::string quantity_name(const std::vector<std::string>& w) { return w[1].substr(0, w[1].find(':')).substr(0, 50); }
+
 float word_value(const std::vector<std::string>& w, std::size_t k) {
   float v = 0;
   if (k < w.size()) orbelin::text::Parse_Real(w[k], v);
@@ -135,8 +139,6 @@ bool run_dialog(Generic_Graphics_State& g) {
   }
 }
 
-std::string Trim_Right_Copy(const std::string& text) { return std::string(Trim_Right(text)); }
-
 }  // namespace
 
 int Sequential_Line(const Generic_Graphics_State& g, int s, int k) {
@@ -155,7 +157,7 @@ int Sequential_Quantity_Line(const Generic_Graphics_State& g, int b, int k) {
   const std::string& name = g.seq_names[static_cast<std::size_t>(k - 1)];
   for (int line = first + 1; line <= end; ++line) {
     const auto w = quantity_words(g.lines[static_cast<std::size_t>(line)]);
-    if (w.size() == 4 && w[1].substr(0, w[1].find(':')).substr(0, 50) == name) return line;
+    if (w.size() == 4 && quantity_name(w) == name) return line;
   }
   return -1;
 }
@@ -268,7 +270,7 @@ void Fill_Sequential_Curves(Generic_Graphics_State& g) {
     }
     g.points[cu] = points;
     if (!lacking.empty())
-      missing += (missing.empty() ? "" : "\n") + Trim_Right_Copy(g.seq_names[u]) + ": no point for block" +
+      missing += (missing.empty() ? "" : "\n") + orbelin::text::Trim_Right_String(g.seq_names[u]) + ": no point for block" +
                  (lacking.size() == 1 ? " " : "s ") + Block_Numbers_Text(lacking) + " of the file, which " +
                  (lacking.size() == 1 ? "does" : "do") + " not hold it";
     ++c;
@@ -310,10 +312,15 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
       orbelin::text::Find_Key_Text(lines, start, b1, "NEW_REFINEMENT", rest);
       g.title = rest.substr(0, 132);
     }
+    // Each parameter has a line of the block, and each phase three: counts
+    // beyond the lines of the file are no counts (a damaged file).
+    const int block_lines = b1 - b0 + 1;
     int n = 0, m = 0, p = 0;
-    if (!number(lines, b0, b1, "NUMPAR", n) || n < 0) return fail("Error reading the number of Parameters!");
+    if (!number(lines, b0, b1, "NUMPAR", n) || n < 0 || n > block_lines)
+      return fail("Error reading the number of Parameters!");
     if (!number(lines, b0, b1, "N_PATT", m)) return fail("Error reading the number of Patterns!");
-    if (!number(lines, b0, b1, "NPHASE", p) || p < 0) return fail("Error reading the number of Phases!");
+    if (!number(lines, b0, b1, "NPHASE", p) || p < 0 || p > block_lines / 3)
+      return fail("Error reading the number of Phases!");
     g.seq_phases = p;
     std::vector<std::string> names(static_cast<std::size_t>(n + 5));
     names[0] = "Temperature";
@@ -329,7 +336,7 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
       if (line < 0 || line > static_cast<int>(lines.size()) - 1) return false;
       const auto w = quantity_words(lines[static_cast<std::size_t>(line)]);
       if (w.size() != 4) return false;
-      name = w[1].substr(0, w[1].find(':')).substr(0, 50);
+      name = quantity_name(w);
       return true;
     };
     for (int k = 0; k < 3; ++k)

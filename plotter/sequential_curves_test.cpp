@@ -71,6 +71,12 @@ TEST_F(Sequential_Curves, RefusalsInTheOrderOfTheReading) {
       {"", "No lines could be read"},
       {"NUMPAR 2\n", "No Sequential Blocks was found!"},
       {"new_refinement x\nNUMPAR\nN_PATT 1\nNPHASE 1\n", "Error reading the number of Parameters!"},
+      // Counts that more lines than the file has would hold (a damaged
+      // file): refused before anything is made for them.
+      {"NEW_REF x\nNUMPAR 2147483647\nN_PATT 1\nNPHASE 1\nPARVAL 1 2 3\nGLOBAL_CHI_2 1\n",
+       "Error reading the number of Parameters!"},
+      {"NEW_REF x\nNUMPAR 0\nN_PATT 1\nNPHASE 2147483647\nPARVAL 1 2 3\nGLOBAL_CHI_2 1\n",
+       "Error reading the number of Phases!"},
       {"NEW_REF x\nNUMPAR 0\nN_PATT 1\nNPHASE 1\nPARVAL 1 2 3\nGLOBAL_CHI_2 1\n1 a 2\n",
        "Error reading the Phase Parameters!"},
   };
