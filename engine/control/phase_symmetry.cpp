@@ -650,6 +650,16 @@ bool operators(const Symmetry_Phase& s, Symmetry_Work& w, int n) {
   return true;
 }
 
+// The rotation of an operator the reader took: its reference rotation,
+// negated for a negative code.
+Mat3I rotation_of(const Phase_Operator& op) {
+  Mat3I rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+  if (op.Rot_Code < 0)
+    for (auto& row : rot)
+      for (int& x : row) x = -x;
+  return rot;
+}
+
 // An operator list that is no group sums the images of no structure: the
 // screen and the listing say which product is missing (with Cen 2 the
 // list holds the products with a centre at the origin too).
@@ -660,10 +670,7 @@ void say_open_list(const Symmetry_Phase& s, const Symmetry_Work& w) {
   std::vector<orbelin::symmetry::Sym_Operator> ops;
   for (const Phase_Operator& op : ph.Operators) {
     orbelin::symmetry::Sym_Operator o;
-    o.Rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
-    if (op.Rot_Code < 0)
-      for (auto& row : o.Rot)
-        for (int& x : row) x = -x;
+    o.Rot = rotation_of(op);
     o.Tr = op.Tr;
     ops.push_back(o);
   }
@@ -704,13 +711,8 @@ bool group_of_operators(const Symmetry_Phase& s, const Symmetry_Work& w) {
   if (ph.Isy != model::isy::Space_Group) {
     orbelin::symmetry::Init_Err_Symm();
     std::vector<std::string> texts;
-    for (const Phase_Operator& op : ph.Operators) {
-      Mat3I rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
-      if (op.Rot_Code < 0)
-        for (auto& row : rot)
-          for (int& x : row) x = -x;
-      texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
-    }
+    for (const Phase_Operator& op : ph.Operators)
+      texts.push_back(orbelin::symmetry::SymOp_To_Text(rotation_of(op), op.Tr));
     if (!texts.empty()) {
       orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg, texts, static_cast<int>(texts.size()),
                                         ph.Generators ? "GEN" : "FIX");
