@@ -566,6 +566,16 @@ TEST(FullSymbol, AFullSymbolRunsAsItsGroupOrStopsTheRunNamingIt) {
     EXPECT_FALSE(run.dir.exists("calc.hkl"));
     EXPECT_FALSE(run.dir.exists("calc.out") && run.dir.read("calc.out").find("Symmetry information") != std::string::npos);
   }
+  // A symbol of four directions, one written in full, is no symbol: the run
+  // stops at its line (its reading once went past the three directions).
+  const std::string four = "P 2/m 2/m 2/m 2/m";
+  const control::testing::Control_File f = calculation(four, atoms, cell);
+  const Calculation_Run run(f);
+  EXPECT_NE(run.outcome.status, 0);
+  EXPECT_NE(run.outcome.screen.find(" Error building the space group \"" + four + "\" of phase  1 -> line " +
+                                    std::to_string(control::testing::Line_Of(f.text(), four))),
+            std::string::npos)
+      << run.outcome.screen;
 }
 
 }  // namespace

@@ -687,6 +687,18 @@ TEST(SetSpaceGroup, AFullSymbolWhoseAxesDoNotFitItsGroupIsRefused) {
   }
 }
 
+// A symbol of more directions than a Hermann-Mauguin symbol has (three),
+// one of them written in full, is no symbol: it is refused, and the reading
+// of its axes' directions stays within the three.
+TEST(SetSpaceGroup, ASymbolOfMoreThanThreeDirectionsIsRefused) {
+  for (const char* symbol : {"P 2/m 2/m 2/m 2/m", "I m a m am2'/", "P 4/m 2/m 2/m 2/m"}) {
+    Spg_Record g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_TRUE(Symm_Error.flag) << symbol;
+    EXPECT_EQ(g.Multiplicity, 0) << symbol;
+  }
+}
+
 // Every centrosymmetric setting of the table written in full: the short
 // symbol's planes each under an axis (2 or 21; the first direction of a
 // cubic symbol also 4, 41, 42 or 43).  At least one spelling builds the

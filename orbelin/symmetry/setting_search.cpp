@@ -142,7 +142,9 @@ HM_Parts Parts_Of(std::string_view symbol) {
     parts.push_back(body.substr(at, blank - at));
     at = blank + 1;
   }
-  if (parts.size() < 2 || parts[0].size() != 1 || std::string_view("PABCIRF").find(parts[0][0]) == std::string_view::npos)
+  // A lattice letter and one to three directions.
+  if (parts.size() < 2 || parts.size() > 4 || parts[0].size() != 1 ||
+      std::string_view("PABCIRF").find(parts[0][0]) == std::string_view::npos)
     return p;
   p.lattice = parts[0];
   p.dirs.assign(parts.begin() + 1, parts.end());
