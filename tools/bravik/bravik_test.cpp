@@ -742,6 +742,10 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
       {"far_angles",
        " => far_angles.qrl, line 6, DMAX: the angle limit 8.000 is above 5.875 angstrom, within "
        "which each atom of this cell (30 atoms in 254.792 A^3) has about 100 neighbours"},
+      {"thin_cell",
+       " => thin_cell.qrl, line 6, DMAX: the distance limit 50.000 reaches 12659 cells of this cell "
+       "(its lattice planes along c lie 0.2000 angstrom apart): 379773 atom images around each atom, "
+       "above the 50000 a search may visit"},
       {"dense_cell",
        " => dense_cell.qrl, no DMAX line: the default distance limit 3.200 is above 3.102 angstrom, "
        "within which each atom of this cell (1 atoms in 0.125 A^3) has about 1000 neighbours"},

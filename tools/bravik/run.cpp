@@ -127,6 +127,9 @@ std::string Input_Fault(const orbelin::text::File_Lines& lines,
 // the distances where each atom of the cell has about that many.
 constexpr int Max_Distance_Neighbours = 1000;
 constexpr int Max_Angle_Neighbours = 100;
+// The most atom images the search of neighbours may visit around one atom:
+// a cell at the limits above visits some thousands.
+constexpr double Max_Visited_Images = 50000.0;
 
 // The DMAX limits that would make a run without end (the work grows as the
 // sixth power of the distance), and the distance limit of a map (its work
@@ -167,6 +170,28 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
            std::to_string(static_cast<long long>(in_cell)) + " atoms in " +
            std::string(orbelin::text::Trim(Write_F(volume, 14, 3))) + " A^3) has about " +
            std::to_string(l.neighbours) + " neighbours";
+  }
+  // The search of neighbours visits every cell within the limit along each
+  // axis (2 d / spacing of its lattice planes, plus one): in a cell with an
+  // edge much shorter than the others its atoms are sparse, so the bound
+  // above allows a limit that reaches thousands of cells along the short
+  // edge.  The atom images visited around one atom are bounded too.
+  for (const auto& l : limits) {
+    if (!(l.value > 0.0f)) continue;
+    double cells = 1.0;
+    for (int a = 0; a < 3; ++a) cells *= 2.0 * l.value * cell.Rec_Lengths[a] + 1.0;
+    if (!(cells * in_cell > Max_Visited_Images)) continue;
+    int thin = 0;
+    for (int a = 1; a < 3; ++a)
+      if (cell.Rec_Lengths[a] > cell.Rec_Lengths[thin]) thin = a;
+    return " => " + file + l.where + l.what + " limit " +
+           std::string(orbelin::text::Trim(Write_F(l.value, 14, 3))) + " reaches " +
+           std::to_string(static_cast<long long>(cells)) + " cells of this cell (its lattice planes along " +
+           std::string(1, "abc"[thin]) + " lie " +
+           std::string(orbelin::text::Trim(Write_F(1.0 / cell.Rec_Lengths[thin], 14, 4))) +
+           " angstrom apart): " + std::to_string(static_cast<long long>(cells * in_cell)) +
+           " atom images around each atom, above the " +
+           std::to_string(static_cast<long long>(Max_Visited_Images)) + " a search may visit";
   }
   return {};
 }
